@@ -1,0 +1,110 @@
+// Proleptic Gregorian day-number arithmetic (after Howard Hinnant's civil-date algorithms)
+// and the small time-of-day functions.
+#include <cstdio>
+
+#include "core/clock/clock.h"
+
+namespace kestro {
+namespace {
+
+DayNumber days_from_civil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+struct Civil {
+  std::int64_t year;
+  unsigned month;
+  unsigned day;
+};
+
+Civil civil_from_days(DayNumber z) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+  return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d};
+}
+
+bool is_leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+unsigned month_length(std::int64_t y, std::int64_t m) {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && is_leap(y) ? 29 : kDays[m - 1];
+}
+
+// Reads a field the way ordinary signed integer parsing does: an optional "+" or "-", then
+// one or more ASCII digits and nothing else.
+std::optional<std::int64_t> parse_field(std::string_view s) {
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return negative ? -value : value;
+}
+
+std::int64_t floor_mod(std::int64_t a, std::int64_t n) { return ((a % n) + n) % n; }
+
+}  // namespace
+
+std::optional<DayNumber> parse_date(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  auto year = parse_field(text.substr(0, 4));
+  auto month = parse_field(text.substr(5, 2));
+  auto day = parse_field(text.substr(8, 2));
+  if (!year || !month || !day) return std::nullopt;
+  if (*month < 1 || *month > 12) return std::nullopt;
+  if (*day < 1 || *day > month_length(*year, *month)) return std::nullopt;
+  return days_from_civil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
+}
+
+std::string format_date(DayNumber day) {
+  Civil c = civil_from_days(day);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02u", static_cast<long long>(c.year),
+                c.month, c.day);
+  return buffer;
+}
+
+int weekday_index(DayNumber day) { return static_cast<int>(floor_mod(day + 3, 7)); }
+
+int days_since_week_start(DayNumber day, std::int64_t week_starts_on) {
+  return static_cast<int>(floor_mod(weekday_index(day) - (week_starts_on - 1), 7));
+}
+
+bool in_quiet_hours(std::int64_t minute, std::int64_t quiet_start, std::int64_t quiet_end) {
+  if (quiet_start == quiet_end) return false;
+  if (quiet_start < quiet_end) return quiet_start <= minute && minute < quiet_end;
+  return minute >= quiet_start || minute < quiet_end;
+}
+
+const char* greeting_key(std::int64_t minute, std::int64_t quiet_start, std::int64_t quiet_end) {
+  if (in_quiet_hours(minute, quiet_start, quiet_end)) return "greeting.night";
+  if (minute < 720) return "greeting.morning";
+  if (minute < 1080) return "greeting.afternoon";
+  return "greeting.evening";
+}
+
+const char* time_of_day(std::int64_t minute) {
+  if (minute >= 300 && minute <= 599) return "dawn";
+  if (minute >= 600 && minute <= 1019) return "day";
+  if (minute >= 1020 && minute <= 1259) return "dusk";
+  return "night";
+}
+
+}  // namespace kestro

@@ -1,0 +1,62 @@
+// The clock and the calendar: one reading of local time per command, and the day-number
+// arithmetic that every other module uses for dates.
+// Pure apart from reading the system clock and the process's time-zone rules (TZ); any
+// thread may call these functions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestro {
+
+// An instant: milliseconds since 1970-01-01 00:00:00 UTC.
+using EpochMs = std::int64_t;
+// A calendar date as days since 1970-01-01 (which is day 0).
+using DayNumber = std::int64_t;
+
+inline constexpr EpochMs kMsPerMinute = 60'000;
+inline constexpr EpochMs kMsPerHour = 3'600'000;
+inline constexpr EpochMs kMsPerDay = 86'400'000;
+
+// One reading of the clock. A command takes exactly one and uses it throughout, so that it
+// never sees two different values of today.
+struct LocalNow {
+  std::string today;      // "YYYY-MM-DD", local
+  std::string time_zone;  // IANA name, or "Etc/Unknown"; recorded only, never computed with
+  EpochMs now = 0;
+  int minute_of_day = 0;       // local hour * 60 + minute
+  EpochMs next_day_start = 0;  // the instant at which the next local day begins
+};
+
+// Reads the system clock and the local time-zone rules. Never fails.
+LocalNow now_local();
+
+// The reading for the instant `now` under the process's current time-zone rules. This is
+// what now_local() computes; tests call it with chosen instants and TZ settings.
+LocalNow local_now_at(EpochMs now, std::string time_zone);
+
+// The IANA name of the system's time zone: TZ when it names a zone (with or without a
+// leading ":"), else /etc/timezone, else the target of /etc/localtime below "zoneinfo/",
+// else "Etc/Unknown".
+std::string system_time_zone_name();
+
+// The day number of a "YYYY-MM-DD" text, or none when the text is not a valid date.
+std::optional<DayNumber> parse_date(std::string_view text);
+// The "YYYY-MM-DD" text of a day number; the year has at least four digits.
+std::string format_date(DayNumber day);
+// Monday 0 … Sunday 6.
+int weekday_index(DayNumber day);
+// Days since the first day of the week; `week_starts_on` is 1 (Monday) … 7 (Sunday).
+int days_since_week_start(DayNumber day, std::int64_t week_starts_on);
+
+// Whether minute `minute` of the day lies in the quiet window [start, end), which wraps past
+// midnight when start > end and is empty when start == end.
+bool in_quiet_hours(std::int64_t minute, std::int64_t quiet_start, std::int64_t quiet_end);
+// "greeting.night" in the quiet hours, else morning / afternoon / evening by the clock.
+const char* greeting_key(std::int64_t minute, std::int64_t quiet_start, std::int64_t quiet_end);
+// "dawn", "day", "dusk" or "night"; picks the background art.
+const char* time_of_day(std::int64_t minute);
+
+}  // namespace kestro

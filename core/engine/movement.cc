@@ -1,0 +1,3 @@
+#include "core/engine/movement.h"
+
+namespace kestro {}  // namespace kestro

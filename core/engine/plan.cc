@@ -1,0 +1,3 @@
+#include "core/engine/plan.h"
+
+namespace kestro {}  // namespace kestro

@@ -1,0 +1,79 @@
+// The day plan: three wins a day (a task, a health action or movement session, a good deed),
+// created once per date and changed only through the operations below and the easy day.
+//
+// Win states: open -> done (complete_win, completing its task, a "complete" response);
+// done -> open (reopen_win, reopening its task); open -> skipped and back (the easy day, a
+// "dismiss" response); replace_win always leaves the win open. The plan's completed_at
+// follows its wins through update_plan_completion after every completion or reopening.
+// Plan and win ids are natural keys (the date; date + ":" + slot) so that two devices that
+// build the same day converge on the same rows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/clock/clock.h"
+#include "core/store/store.h"
+#include "core/store/tasks.h"
+
+namespace kestro {
+
+// One daily_action row as the engine sees it.
+struct Win {
+  std::string slot;         // "task", "health", "good"
+  std::string state;        // "open", "done", "skipped"
+  std::string action_type;  // "task", "empty", "move", "health", "good"
+  std::optional<std::string> task_id;
+  std::optional<std::string> action_key;
+  std::optional<std::int64_t> minutes;
+
+  bool operator==(const Win&) const = default;
+};
+
+// ---- Pure choices ----------------------------------------------------------------------
+
+// Urgency by due date, importance, postponements, and age for undated tasks.
+std::int64_t base_score(const OpenTask& task, DayNumber today, EpochMs now);
+// The task order: valid due date ascending (none last), estimate ascending (none last),
+// created instant ascending, id ascending by bytes.
+bool task_order_less(const OpenTask& a, const OpenTask& b);
+// The task with the highest base score, the first in task order among equals; none when
+// the list is empty. Points into `tasks`.
+const OpenTask* choose_task(const std::vector<OpenTask>& tasks, DayNumber today, EpochMs now);
+// Rotation through a catalogue list by day number, skipping recently used ids.
+std::optional<std::string> rotate(const std::vector<std::string>& ids,
+                                  const std::set<std::string>& recent, DayNumber day);
+
+// ---- Store operations --------------------------------------------------------------------
+
+// Creates today's plan when it does not exist yet.
+StoreResult<void> ensure_plan(Store& store, const LocalNow& clock);
+// The date's wins in slot order (task, health, good); empty when the date has no plan.
+StoreResult<std::vector<Win>> load_wins(Store& store, std::string_view date);
+// NotFound when the date has no win in that slot.
+StoreResult<Win> find_win(Store& store, std::string_view date, std::string_view slot);
+
+// Already done: success, nothing written. Invalid "this win has nothing to complete" for an
+// empty task win.
+StoreResult<void> complete_win(Store& store, const LocalNow& clock, const std::string& slot);
+StoreResult<void> reopen_win(Store& store, const LocalNow& clock, const std::string& slot);
+// Invalid "this win cannot be replaced" for task, empty and movement wins.
+StoreResult<void> replace_win(Store& store, const LocalNow& clock, const std::string& slot);
+// After a task was added or restored: an empty task win takes the best eligible task.
+StoreResult<void> fill_task_win(Store& store, const LocalNow& clock);
+// After `task_id` was deleted or suppressed: if it is today's open task win, the win takes
+// the best other eligible task, or becomes empty.
+StoreResult<void> refresh_task_win(Store& store, const LocalNow& clock,
+                                   const std::string& task_id);
+// Inside the caller's transaction: sets or clears the plan's completed_at.
+StoreResult<void> update_plan_completion(sql::Transaction& tx, std::string_view date,
+                                         EpochMs now);
+// After onboarding: rebuilds today's plan when none of its wins was touched and no easy day
+// is applied, so the first plan reflects what onboarding entered.
+StoreResult<void> rebuild_plan_if_untouched(Store& store, const LocalNow& clock);
+
+}  // namespace kestro

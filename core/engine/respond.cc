@@ -1,0 +1,3 @@
+#include "core/engine/respond.h"
+
+namespace kestro {}  // namespace kestro

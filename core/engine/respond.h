@@ -1,0 +1,28 @@
+// Responses: the user's answer to a suggestion (complete, postpone, replace, dismiss),
+// recorded as a recommendation event that suppresses the suggestion for a while, plus the
+// answer's effect on tasks and wins.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/clock/clock.h"
+#include "core/store/store.h"
+
+namespace kestro {
+
+// Inserts one recommendation_event row with a new id and the store's device id. Used by
+// respond and by the completion of tasks and wins.
+StoreResult<void> insert_recommendation_event(Store& store, std::string_view rec_key,
+                                              std::string_view kind, std::string_view event_type,
+                                              EpochMs at, std::optional<EpochMs> until);
+
+// Records the response `event_type` to the suggestion `key` and applies its effect. The
+// steps are separate statements: a failing later step leaves the earlier ones written.
+// Invalid: "malformed recommendation key", "rest needs no response", "this suggestion cannot
+// be completed", "unknown response".
+StoreResult<void> respond(Store& store, const LocalNow& clock, const std::string& key,
+                          const std::string& event_type);
+
+}  // namespace kestro

@@ -1,0 +1,3 @@
+#include "core/store/preferences.h"
+
+namespace kestro {}  // namespace kestro

@@ -1,0 +1,126 @@
+#include "core/store/schema.h"
+
+namespace kestro::schema {
+
+const char* const kVersion1 = R"sql(
+-- KESTRO. schema, version 1. Shared with the mobile client: never rename or retype.
+-- Conventions every row follows:
+--   id          stable text id made by the client: UUID version 7, lowercase hyphenated
+--               (36 characters) for user records; deterministic natural keys for rows two
+--               devices must agree on: daily_plan by date, daily_action by date || ':' || slot,
+--               easy_day_move by date || ':' || task id.
+--   *_at        instant in UTC, signed 64-bit milliseconds since the Unix epoch.
+--   *_date      floating local calendar date 'YYYY-MM-DD'; it stays the same date when the
+--               time zone or daylight-saving time changes.
+--   version     starts at 1; every local UPDATE of the row adds 1.
+--   deleted_at  tombstone: tasks and activity sessions are never deleted, and every listing
+--               skips rows where it is set.
+--   owner_id    NULL until the user opts into an account; this program never writes it.
+--   device_id   the store's device id, written by every INSERT.
+--   created_at, updated_at  both the operation's instant on INSERT; UPDATE sets updated_at.
+CREATE TABLE task (
+  id TEXT PRIMARY KEY NOT NULL,
+  owner_id TEXT,
+  title TEXT NOT NULL,
+  importance INTEGER NOT NULL DEFAULT 1,
+  due_date TEXT,
+  estimate_minutes INTEGER,
+  status TEXT NOT NULL DEFAULT 'open',
+  completed_at INTEGER,
+  postponed_count INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER,
+  version INTEGER NOT NULL DEFAULT 1,
+  device_id TEXT NOT NULL
+);
+CREATE INDEX idx_task_status_due ON task(status, due_date);
+
+CREATE TABLE daily_plan (
+  plan_date TEXT PRIMARY KEY NOT NULL,
+  owner_id TEXT,
+  time_zone TEXT NOT NULL,
+  completed_at INTEGER,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  version INTEGER NOT NULL DEFAULT 1,
+  device_id TEXT NOT NULL
+);
+
+CREATE TABLE daily_action (
+  id TEXT PRIMARY KEY NOT NULL,
+  owner_id TEXT,
+  plan_date TEXT NOT NULL,
+  slot TEXT NOT NULL,
+  action_type TEXT NOT NULL,
+  task_id TEXT,
+  action_key TEXT,
+  minutes INTEGER,
+  state TEXT NOT NULL DEFAULT 'open',
+  completed_at INTEGER,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  version INTEGER NOT NULL DEFAULT 1,
+  device_id TEXT NOT NULL
+);
+CREATE INDEX idx_daily_action_date ON daily_action(plan_date);
+CREATE INDEX idx_daily_action_task ON daily_action(task_id);
+
+CREATE TABLE activity_session (
+  id TEXT PRIMARY KEY NOT NULL,
+  owner_id TEXT,
+  session_date TEXT NOT NULL,
+  activity TEXT NOT NULL,
+  minutes INTEGER NOT NULL,
+  source TEXT NOT NULL,
+  daily_action_id TEXT,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER,
+  version INTEGER NOT NULL DEFAULT 1,
+  device_id TEXT NOT NULL
+);
+CREATE INDEX idx_activity_session_date ON activity_session(session_date);
+
+-- What the user did with a suggestion; stays on this device. Rows are deleted outright when
+-- a response is undone.
+CREATE TABLE recommendation_event (
+  id TEXT PRIMARY KEY NOT NULL,
+  rec_key TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  event_type TEXT NOT NULL,
+  at_ms INTEGER NOT NULL,
+  until_ms INTEGER,
+  device_id TEXT NOT NULL
+);
+CREATE INDEX idx_rec_event_at ON recommendation_event(at_ms);
+CREATE INDEX idx_rec_event_key ON recommendation_event(rec_key);
+)sql";
+
+const char* const kLocalSettingTable =
+    "CREATE TABLE local_setting (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);";
+
+const char* const kVersion2 = R"sql(
+-- KESTRO. schema, version 2: the easy day. These tables hold what an easy day replaced so
+-- that it can be put back; they stay on this device and their rows are deleted outright.
+CREATE TABLE easy_day (
+  plan_date TEXT PRIMARY KEY NOT NULL,
+  applied_at INTEGER NOT NULL,
+  prior_task_id TEXT,
+  prior_minutes INTEGER,
+  good_was_open INTEGER NOT NULL DEFAULT 0,
+  device_id TEXT NOT NULL
+);
+
+CREATE TABLE easy_day_move (
+  id TEXT PRIMARY KEY NOT NULL,
+  plan_date TEXT NOT NULL,
+  task_id TEXT NOT NULL,
+  from_date TEXT NOT NULL,
+  to_date TEXT NOT NULL,
+  device_id TEXT NOT NULL
+);
+CREATE INDEX idx_easy_day_move_date ON easy_day_move(plan_date);
+)sql";
+
+}  // namespace kestro::schema

@@ -1,0 +1,14 @@
+// The schema scripts of kestro.db. The schema is a contract shared with the mobile client:
+// table names, column names, types, defaults and the order of creation are never changed,
+// only extended by a new version with its own migration script.
+#pragma once
+
+namespace kestro::schema {
+
+// Version 1: the planner's records, then the local settings table.
+extern const char* const kVersion1;
+extern const char* const kLocalSettingTable;
+// Version 2: the record of what an easy day replaced, so that it can be put back.
+extern const char* const kVersion2;
+
+}  // namespace kestro::schema

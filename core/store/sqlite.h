@@ -1,0 +1,119 @@
+// A thin RAII layer over the SQLite C API: one connection, prepared statements with numbered
+// parameters, and a transaction guard that rolls back unless committed.
+// Not thread-safe: the connection is opened without SQLite's mutex, so its owner (the Store,
+// under the application's store lock) must never use it from two threads at once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/store/store_error.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kestro::sql {
+
+class Connection;
+
+// One prepared statement in use. Statements come from the connection's cache; destroying
+// the handle resets the statement and clears its bindings so that the next user starts clean.
+class Statement {
+ public:
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&&) = delete;
+  Statement(const Statement&) = delete;
+  ~Statement();
+
+  // Binders take the 1-based parameter number of "?N". A failed bind is reported by the
+  // next step() or run(), so chains of binds need no checks in between.
+  Statement& bind(int index, std::int64_t value);
+  Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+  Statement& bind(int index, std::string_view value);
+  Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+  Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+  Statement& bind(int index, std::nullopt_t);
+  Statement& bind(int index, const std::optional<std::int64_t>& value);
+  Statement& bind(int index, const std::optional<std::string>& value);
+
+  // Advances to the next row: true when a row is available, false when the statement is done.
+  StoreResult<bool> step();
+  // Steps until done, for statements that return no rows.
+  StoreResult<void> run();
+
+  bool is_null(int column) const;
+  std::int64_t get_int(int column) const;
+  std::optional<std::int64_t> get_opt_int(int column) const;
+  std::string get_text(int column) const;
+  std::optional<std::string> get_opt_text(int column) const;
+
+ private:
+  friend class Connection;
+  // `in_use` is the cache entry's flag for a cached statement, null for a one-off copy.
+  Statement(Connection* owner, sqlite3_stmt* stmt, bool* in_use);
+
+  Connection* owner_;
+  sqlite3_stmt* stmt_;
+  bool* in_use_;
+  int bind_error_ = 0;
+};
+
+class Connection {
+ public:
+  // Opens `path` read-write, creating it when missing, with URI names on, SQLite's own
+  // mutex off and a 5-second busy timeout.
+  static StoreResult<Connection> open(const std::string& path);
+
+  Connection(Connection&&) noexcept;
+  Connection& operator=(Connection&&) noexcept;
+  ~Connection();
+
+  // Runs a script of one or more statements, as one batch.
+  StoreResult<void> exec(const char* script);
+  // Returns the statement for `sql`, prepared once and cached for the life of the
+  // connection. A statement still in use (nested use of the same text) gets a fresh copy.
+  StoreResult<Statement> prepare(std::string_view sql);
+  // Rows changed by the most recent INSERT, UPDATE or DELETE.
+  std::int64_t changes() const;
+  // The Database error describing the connection's most recent failure.
+  StoreError last_error() const;
+
+  sqlite3* handle() { return db_; }
+
+ private:
+  friend class Statement;
+  explicit Connection(sqlite3* db);
+  void close();
+
+  struct CacheEntry {
+    sqlite3_stmt* stmt = nullptr;
+    bool in_use = false;
+  };
+  sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, CacheEntry> cache_;
+};
+
+// "BEGIN DEFERRED" … "COMMIT"; a guard that is destroyed uncommitted runs "ROLLBACK".
+// Transactions never nest. Operations that must run inside a caller's transaction take a
+// Transaction& as proof that one is open.
+class Transaction {
+ public:
+  static StoreResult<Transaction> begin(Connection& db);
+  Transaction(Transaction&& other) noexcept;
+  Transaction& operator=(Transaction&&) = delete;
+  ~Transaction();
+
+  StoreResult<void> commit();
+  Connection& db() { return *db_; }
+
+ private:
+  explicit Transaction(Connection* db) : db_(db) {}
+  Connection* db_;
+  bool open_ = true;
+};
+
+}  // namespace kestro::sql

@@ -1,0 +1,59 @@
+// The Store: owner of the one SQLite connection to kestro.db, the device id, the content
+// catalogue and the id generator. Every store and engine operation takes a Store&.
+// Not thread-safe: the application keeps it behind its store lock, and each operation holds
+// that lock for its whole run, including its transaction.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/engine/content.h"
+#include "core/store/ids.h"
+#include "core/store/sqlite.h"
+#include "core/store/store_error.h"
+
+namespace kestro {
+
+// The schema version this program writes. A file with a higher version is refused.
+inline constexpr int kSchemaVersion = 2;
+
+class Store {
+ public:
+  Store(Store&&) = default;
+  Store& operator=(Store&&) = default;
+
+  sql::Connection& db() { return db_; }
+  const std::string& device_id() const { return device_id_; }
+  const ContentCatalogue& content() const { return content_; }
+  // A new UUID version 7; strictly increasing within this store's life.
+  std::string new_id() { return ids_.next(); }
+
+ private:
+  friend StoreResult<Store> open_store(const std::filesystem::path& data_dir);
+  explicit Store(sql::Connection db) : db_(std::move(db)) {}
+
+  sql::Connection db_;
+  std::string device_id_;
+  ContentCatalogue content_;
+  IdGenerator ids_;
+};
+
+// Creates `data_dir` with its parents, opens (or creates) kestro.db in it, migrates the
+// schema to the current version and loads the device id and the content catalogue.
+// Fails with NewerVersion for a file from a newer program (left untouched), with Database
+// for any other failure; a migration step that fails is rolled back, leaving the file at
+// the version it had before that step.
+StoreResult<Store> open_store(const std::filesystem::path& data_dir);
+
+// The per-user data directory: $XDG_DATA_HOME, else $HOME/.local/share, joined with
+// "app.kestro.desktop"; "." when neither resolves.
+std::filesystem::path default_data_dir();
+
+// The value of a local setting; none (not an error) when the key was never set.
+StoreResult<std::optional<std::string>> get_setting(Store& store, std::string_view key);
+// Inserts the setting or replaces its value.
+StoreResult<void> set_setting(Store& store, std::string_view key, std::string_view value);
+
+}  // namespace kestro

@@ -1,0 +1,3 @@
+#include "core/store/tasks.h"
+
+namespace kestro {}  // namespace kestro

@@ -1,0 +1,87 @@
+// Tasks: the user's own to-do items, their validation, their JSON form and the seven task
+// operations. Completing, reopening, adding, deleting and restoring a task also keep today's
+// task win in step (see plan.h).
+// The JSON member names and order of Task and TaskLists are a contract with the interface.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/clock/clock.h"
+#include "core/store/store.h"
+#include "core/util/json.h"
+
+namespace kestro {
+
+// One row of `task` as the interface sees it.
+struct Task {
+  std::string id;
+  std::string title;
+  std::int64_t importance = 1;  // 0 low, 1 normal, 2 high
+  std::optional<std::string> due_date;
+  std::optional<std::int64_t> estimate_minutes;
+  std::string status;  // "open" or "done"
+  std::optional<EpochMs> completed_at;
+  EpochMs created_at = 0;
+  std::int64_t postponed_count = 0;
+};
+
+struct TaskLists {
+  std::vector<Task> open;
+  std::vector<Task> done;  // the 20 completed most recently, newest first
+};
+
+// What the interface sends to create or edit a task.
+struct NewTask {
+  std::string title;
+  std::int64_t importance = 1;
+  std::optional<std::string> due_date;
+  std::optional<std::int64_t> estimate_minutes;
+};
+
+// The engine's view of an open task.
+struct OpenTask {
+  std::string id;
+  std::string title;
+  std::int64_t importance = 1;
+  std::optional<std::string> due_date;
+  std::optional<std::int64_t> estimate_minutes;
+  EpochMs created_at = 0;
+  std::int64_t postponed_count = 0;
+};
+
+OrderedJson to_json(const Task& task);
+OrderedJson to_json(const TaskLists& lists);
+
+// Decodes a NewTask object: absent members take their defaults, unknown members are ignored;
+// a missing title, a member given twice, or a wrong type (a fractional number, null or a
+// string where an integer belongs) is an error describing the member.
+Result<NewTask, std::string> decode_new_task(const Json& value);
+
+// The trimmed title, or Invalid with the first failing reason ("title is empty", "title is
+// too long", "importance out of range", "due date is not a date", "estimate out of range").
+StoreResult<std::string> validate_task(const NewTask& task);
+
+StoreResult<TaskLists> get_tasks(Store& store);
+// Returns the new task's id; then makes sure today's plan exists and fills an empty task win.
+StoreResult<std::string> add_task(Store& store, const LocalNow& clock, const NewTask& task);
+// Replaces all four fields of an open or done task; NotFound for a missing or deleted task.
+StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::string& id,
+                              const NewTask& task);
+// Already done: success, nothing written. Missing or deleted: NotFound.
+StoreResult<void> complete_task(Store& store, const LocalNow& clock, const std::string& id);
+// Open, deleted or missing: success, nothing changed.
+StoreResult<void> reopen_task(Store& store, const LocalNow& clock, const std::string& id);
+// NotFound when missing or already deleted.
+StoreResult<void> delete_task(Store& store, const LocalNow& clock, const std::string& id);
+// NotFound when missing or not deleted.
+StoreResult<void> restore_task(Store& store, const LocalNow& clock, const std::string& id);
+
+// Every open, not deleted task, in no particular order.
+StoreResult<std::vector<OpenTask>> open_tasks(Store& store);
+// open_tasks without the tasks whose key "task:" + id is suppressed at `now`.
+StoreResult<std::vector<OpenTask>> eligible_open_tasks(Store& store, EpochMs now);
+
+}  // namespace kestro

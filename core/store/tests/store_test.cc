@@ -1,0 +1,259 @@
+#include <sqlite3.h>
+
+#include <fstream>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "core/store/schema.h"
+#include "core/store/store.h"
+#include "core/testing/test_store.h"
+
+namespace kestro {
+namespace {
+
+using testing::StoreTest;
+using testing::TempDir;
+
+// Direct access to a database file, as another client (the sqlite3 shell, the mobile app)
+// would have it.
+class RawDb {
+ public:
+  explicit RawDb(const std::filesystem::path& file) {
+    EXPECT_EQ(sqlite3_open((file).c_str(), &db_), SQLITE_OK);
+  }
+  ~RawDb() { sqlite3_close(db_); }
+  void exec(const std::string& sql) {
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+  }
+  std::string text(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
+    std::string out;
+    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0) != nullptr) {
+      out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    return out;
+  }
+  std::set<std::string> names(const char* type) {
+    std::set<std::string> out;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type = ?1 AND name NOT LIKE 'sqlite_%'",
+                       -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, type, -1, SQLITE_STATIC);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      out.insert(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    return out;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+const std::set<std::string> kTables = {"task", "daily_plan", "daily_action", "activity_session",
+                                       "recommendation_event", "local_setting", "easy_day",
+                                       "easy_day_move"};
+const std::set<std::string> kIndexes = {
+    "idx_task_status_due",      "idx_daily_action_date", "idx_daily_action_task",
+    "idx_activity_session_date", "idx_rec_event_at",     "idx_rec_event_key",
+    "idx_easy_day_move_date"};
+
+// Columns as PRAGMA table_info reports them: name|type|notnull|default|pk, one per line.
+std::string columns_of(RawDb& db, const std::string& table) {
+  return db.text("SELECT group_concat(name || '|' || type || '|' || \"notnull\" || '|' || "
+                 "ifnull(dflt_value, '') || '|' || pk, char(10)) FROM pragma_table_info('" +
+                 table + "')");
+}
+
+TEST(OpenStore, NewFileGetsTheWholeSchemaAndADeviceId) {
+  TempDir dir;
+  auto nested = dir.path() / "a" / "b";
+  std::string device_id;
+  {
+    auto store = open_store(nested);
+    ASSERT_TRUE(store) << store.error().text();
+    device_id = store->device_id();
+  }
+  RawDb db(nested / "kestro.db");
+  EXPECT_EQ(db.text("PRAGMA user_version"), "2");
+  EXPECT_EQ(db.text("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(db.names("table"), kTables);
+  EXPECT_EQ(db.names("index"), kIndexes);
+  EXPECT_EQ(db.text("SELECT value FROM local_setting WHERE key = 'device_id'"), device_id);
+  ASSERT_EQ(device_id.size(), 36u);
+  EXPECT_EQ(device_id[14], '7');
+  EXPECT_NE(std::string("89ab").find(device_id[19]), std::string::npos);
+
+  EXPECT_EQ(columns_of(db, "task"),
+            "id|TEXT|1||1\nowner_id|TEXT|0||0\ntitle|TEXT|1||0\nimportance|INTEGER|1|1|0\n"
+            "due_date|TEXT|0||0\nestimate_minutes|INTEGER|0||0\nstatus|TEXT|1|'open'|0\n"
+            "completed_at|INTEGER|0||0\npostponed_count|INTEGER|1|0|0\ncreated_at|INTEGER|1||0\n"
+            "updated_at|INTEGER|1||0\ndeleted_at|INTEGER|0||0\nversion|INTEGER|1|1|0\n"
+            "device_id|TEXT|1||0");
+  EXPECT_EQ(columns_of(db, "daily_action"),
+            "id|TEXT|1||1\nowner_id|TEXT|0||0\nplan_date|TEXT|1||0\nslot|TEXT|1||0\n"
+            "action_type|TEXT|1||0\ntask_id|TEXT|0||0\naction_key|TEXT|0||0\n"
+            "minutes|INTEGER|0||0\nstate|TEXT|1|'open'|0\ncompleted_at|INTEGER|0||0\n"
+            "created_at|INTEGER|1||0\nupdated_at|INTEGER|1||0\nversion|INTEGER|1|1|0\n"
+            "device_id|TEXT|1||0");
+  EXPECT_EQ(columns_of(db, "recommendation_event"),
+            "id|TEXT|1||1\nrec_key|TEXT|1||0\nkind|TEXT|1||0\nevent_type|TEXT|1||0\n"
+            "at_ms|INTEGER|1||0\nuntil_ms|INTEGER|0||0\ndevice_id|TEXT|1||0");
+  EXPECT_EQ(columns_of(db, "easy_day"),
+            "plan_date|TEXT|1||1\napplied_at|INTEGER|1||0\nprior_task_id|TEXT|0||0\n"
+            "prior_minutes|INTEGER|0||0\ngood_was_open|INTEGER|1|0|0\ndevice_id|TEXT|1||0");
+  EXPECT_EQ(db.text("SELECT sql FROM sqlite_master WHERE name = 'local_setting'") + ";",
+            schema::kLocalSettingTable);
+  EXPECT_EQ(db.text("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%CHECK%' "
+                    "OR sql LIKE '%REFERENCES%'"),
+            "0");
+}
+
+TEST(OpenStore, ReopeningKeepsTheDeviceIdAndRunsNoScript) {
+  TempDir dir;
+  std::string first;
+  {
+    auto store = open_store(dir.path());
+    ASSERT_TRUE(store);
+    first = store->device_id();
+    ASSERT_TRUE(set_setting(*store, "marker", "kept"));
+  }
+  auto again = open_store(dir.path());
+  ASSERT_TRUE(again) << again.error().text();
+  EXPECT_EQ(again->device_id(), first);
+  EXPECT_EQ(*get_setting(*again, "marker"), std::optional<std::string>("kept"));
+}
+
+TEST(OpenStore, MigratesAVersionOneFileWrittenByAnotherClient) {
+  TempDir dir;
+  {
+    RawDb db(dir.path() / "kestro.db");
+    db.exec(schema::kVersion1);
+    db.exec(schema::kLocalSettingTable);
+    db.exec("INSERT INTO task (id, title, created_at, updated_at, device_id) "
+            "VALUES ('t1', 'Mobile task', 5, 5, 'phone');"
+            "INSERT INTO local_setting (key, value) VALUES ('device_id', 'phone-device');"
+            "PRAGMA user_version = 1;");
+  }
+  auto store = open_store(dir.path());
+  ASSERT_TRUE(store) << store.error().text();
+  EXPECT_EQ(store->device_id(), "phone-device");
+  RawDb db(dir.path() / "kestro.db");
+  EXPECT_EQ(db.text("PRAGMA user_version"), "2");
+  EXPECT_EQ(db.names("table"), kTables);
+  EXPECT_EQ(db.names("index"), kIndexes);
+  EXPECT_EQ(db.text("SELECT title || '|' || device_id || '|' || version FROM task"),
+            "Mobile task|phone|1");
+}
+
+TEST(OpenStore, RefusesANewerFileAndLeavesItUntouched) {
+  TempDir dir;
+  {
+    RawDb db(dir.path() / "kestro.db");
+    db.exec("PRAGMA user_version = 3;");
+  }
+  auto store = open_store(dir.path());
+  ASSERT_FALSE(store);
+  EXPECT_EQ(store.error().text(),
+            "this data was created by a newer version of KESTRO. Please update the app.");
+  RawDb db(dir.path() / "kestro.db");
+  EXPECT_EQ(db.text("PRAGMA user_version"), "3");
+  EXPECT_TRUE(db.names("table").empty());
+}
+
+TEST(OpenStore, AFailedMigrationStepIsRolledBack) {
+  TempDir dir;
+  {
+    RawDb db(dir.path() / "kestro.db");
+    db.exec("CREATE TABLE task (x);");
+  }
+  auto store = open_store(dir.path());
+  ASSERT_FALSE(store);
+  EXPECT_EQ(store.error().kind(), StoreError::Kind::Database);
+  EXPECT_EQ(store.error().text().rfind("database error: ", 0), 0u) << store.error().text();
+  RawDb db(dir.path() / "kestro.db");
+  EXPECT_EQ(db.text("PRAGMA user_version"), "0");
+  EXPECT_EQ(db.names("table"), std::set<std::string>{"task"});
+  EXPECT_TRUE(db.names("index").empty());
+}
+
+TEST(OpenStore, UnusableDirectoryIsADatabaseError) {
+  TempDir dir;
+  auto file = dir.path() / "file";
+  { std::ofstream(file) << "x"; }
+  auto store = open_store(file / "sub");
+  ASSERT_FALSE(store);
+  EXPECT_EQ(store.error().kind(), StoreError::Kind::Database);
+}
+
+TEST(StoreErrorText, HasTheFourForms) {
+  EXPECT_EQ(StoreError::invalid("title is empty").text(), "invalid input: title is empty");
+  EXPECT_EQ(StoreError::not_found().text(), "not found");
+  EXPECT_EQ(StoreError::database("disk I/O error").text(), "database error: disk I/O error");
+  EXPECT_EQ(StoreError::newer_version().text(),
+            "this data was created by a newer version of KESTRO. Please update the app.");
+}
+
+class SettingsTest : public StoreTest {};
+
+TEST_F(SettingsTest, MissingKeyIsNoneAndSetReplaces) {
+  auto missing = get_setting(store(), "never");
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->has_value());
+  ASSERT_TRUE(set_setting(store(), "theme", "dark"));
+  ASSERT_TRUE(set_setting(store(), "theme", "light"));
+  EXPECT_EQ(**get_setting(store(), "theme"), "light");
+  EXPECT_EQ(query_int("SELECT count(*) FROM local_setting WHERE key = 'theme'"), 1);
+}
+
+TEST_F(SettingsTest, TransactionRollsBackEverythingWhenAStatementFailsMidway) {
+  exec("CREATE TRIGGER refuse BEFORE INSERT ON local_setting WHEN NEW.key = 'bad' "
+       "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  {
+    auto tx = sql::Transaction::begin(store().db());
+    ASSERT_TRUE(tx);
+    ASSERT_TRUE(set_setting(store(), "first", "1"));
+    auto failed = set_setting(store(), "bad", "2");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().text(), "database error: refused");
+  }
+  EXPECT_FALSE(get_setting(store(), "first")->has_value());
+}
+
+TEST(Ids, AreStrictlyIncreasingVersionSevenUuids) {
+  IdGenerator ids;
+  std::string previous = ids.next_at(1000);
+  for (int i = 0; i < 5000; ++i) {
+    // The clock stands still, then goes back: ids keep increasing.
+    std::string id = ids.next_at(i < 4000 ? 1000 + i / 1000 : 900);
+    ASSERT_GT(id, previous);
+    ASSERT_EQ(id.size(), 36u);
+    ASSERT_EQ(id[14], '7');
+    previous = id;
+  }
+  EXPECT_EQ(ids.next_at(0x0123456789ab).substr(0, 13), "01234567-89ab");
+}
+
+TEST(DataDir, FollowsXdgThenHome) {
+  std::string saved_xdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+  std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("XDG_DATA_HOME", "/x/data", 1);
+  EXPECT_EQ(default_data_dir(), std::filesystem::path("/x/data/app.kestro.desktop"));
+  setenv("XDG_DATA_HOME", "relative", 1);
+  setenv("HOME", "/home/u", 1);
+  EXPECT_EQ(default_data_dir(), std::filesystem::path("/home/u/.local/share/app.kestro.desktop"));
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("HOME");
+  EXPECT_EQ(default_data_dir(), std::filesystem::path("."));
+  if (!saved_xdg.empty()) setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1);
+  if (!saved_home.empty()) setenv("HOME", saved_home.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace kestro

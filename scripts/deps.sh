@@ -1,0 +1,28 @@
+# Debian packages the build and the tests need; sourced by the other scripts.
+KESTRO_DEBIAN_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libsqlite3-dev sqlite3 nlohmann-json3-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  tzdata nodejs
+)
+
+install_deps() {
+  local missing=()
+  for package in "${KESTRO_DEBIAN_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$package")
+  done
+  # Node may come from outside Debian; any node on PATH serves.
+  if command -v node >/dev/null; then
+    missing=("${missing[@]/nodejs/}")
+  fi
+  local wanted=()
+  for package in "${missing[@]}"; do [ -n "$package" ] && wanted+=("$package"); done
+  if [ ${#wanted[@]} -gt 0 ]; then
+    echo "Installing: ${wanted[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${wanted[@]}" >/dev/null
+  fi
+}

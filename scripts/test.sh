@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test suite: the plain build, then the
+# address + undefined-behaviour sanitizer build. Ends with ctest's summary line.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+source scripts/deps.sh
+install_deps
+
+jobs=$(nproc)
+run_suite() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+}
+
+if [ -f ui/package.json ]; then
+  (cd ui && npm ci --no-audit --no-fund && npm test)
+elif [ -d ui/i18n ]; then
+  node --test ui/i18n/
+fi
+
+run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON -DKESTRO_BENCH=OFF
+run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
