@@ -16,7 +16,12 @@ const PLURAL_KEYS = [
   'next.reminder.tomorrow.many',
   'easy.active.moved',
 ];
-const FORMS = ['few', 'one', 'other'];
+// Plural forms each language carries: Croatian needs all three; English has no "few" of its
+// own, and carries one (equal to "other") only where the mobile client expects it.
+const FORMS = {
+  en: (key) => (key === 'next.break.detail' ? ['few', 'one', 'other'] : ['one', 'other']),
+  hr: () => ['few', 'one', 'other'],
+};
 // Same shape as the lookup's placeholder: a name of letters, digits or underscores in braces.
 const PLACEHOLDER = /\{([A-Za-z0-9_]+)\}/g;
 
@@ -39,10 +44,10 @@ describe('each catalogue', () => {
       assert.equal(Object.keys(catalogue).length, KEY_COUNT);
     });
 
-    it(`${lang}: every value is a non-empty text or a one/few/other plural`, () => {
+    it(`${lang}: every value is a non-empty text or a plural with its language's forms`, () => {
       for (const [key, value] of Object.entries(catalogue)) {
         if (isPlural(value)) {
-          assert.deepEqual(Object.keys(value).sort(), FORMS, key);
+          assert.deepEqual(Object.keys(value).sort(), FORMS[lang](key), key);
           assert.match(value.other, /\{count\}/, `${key}: "other" must show the count`);
         }
         for (const text of textsOf(value)) {
