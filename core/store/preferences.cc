@@ -1,3 +1,137 @@
 #include "core/store/preferences.h"
 
-namespace kestro {}  // namespace kestro
+namespace kestro {
+namespace {
+
+// Member names: a contract with the interface and the mobile client.
+constexpr const char* kWeeklyGoal = "weeklyGoal";
+constexpr const char* kActivity = "activity";
+constexpr const char* kActivityMinutes = "activityMinutes";
+constexpr const char* kQuietStartMinute = "quietStartMinute";
+constexpr const char* kQuietEndMinute = "quietEndMinute";
+constexpr const char* kWeekStartsOn = "weekStartsOn";
+constexpr const char* kDisabledKinds = "disabledKinds";
+constexpr const char* kReminderMorning = "reminderMorning";
+constexpr const char* kReminderMorningMinute = "reminderMorningMinute";
+constexpr const char* kReminderEvening = "reminderEvening";
+constexpr const char* kReminderEveningMinute = "reminderEveningMinute";
+
+// The local setting that holds the whole record.
+constexpr const char* kPrefsKey = "prefs";
+
+using DecodeResult = Result<void, std::string>;
+
+DecodeResult read_int(const Json& object, const char* member, std::int64_t& out) {
+  auto it = object.find(member);
+  if (it == object.end()) return {};
+  auto value = json_to_int(*it);
+  if (!value) return unexpected(std::string(member) + " must be an integer");
+  out = *value;
+  return {};
+}
+
+DecodeResult read_string(const Json& object, const char* member, std::string& out) {
+  auto it = object.find(member);
+  if (it == object.end()) return {};
+  if (!it->is_string()) return unexpected(std::string(member) + " must be a string");
+  out = it->get<std::string>();
+  return {};
+}
+
+DecodeResult read_bool(const Json& object, const char* member, bool& out) {
+  auto it = object.find(member);
+  if (it == object.end()) return {};
+  if (!it->is_boolean()) return unexpected(std::string(member) + " must be a boolean");
+  out = it->get<bool>();
+  return {};
+}
+
+DecodeResult read_strings(const Json& object, const char* member, std::vector<std::string>& out) {
+  auto it = object.find(member);
+  if (it == object.end()) return {};
+  auto wrong = [&] { return unexpected(std::string(member) + " must be an array of strings"); };
+  if (!it->is_array()) return wrong();
+  std::vector<std::string> strings;
+  for (const Json& element : *it) {
+    if (!element.is_string()) return wrong();
+    strings.push_back(element.get<std::string>());
+  }
+  out = std::move(strings);
+  return {};
+}
+
+bool in_range(std::int64_t value, std::int64_t low, std::int64_t high) {
+  return low <= value && value <= high;
+}
+
+// The first failing check in the order the interface's messages are written for.
+const char* range_failure(const Preferences& p) {
+  if (!in_range(p.weekly_goal, 1, 7)) return "weekly goal out of range";
+  if (!in_range(p.activity_minutes, 5, 240)) return "activity length out of range";
+  if (!in_range(p.quiet_start_minute, 0, 1439) || !in_range(p.quiet_end_minute, 0, 1439)) {
+    return "quiet hours out of range";
+  }
+  if (!in_range(p.week_starts_on, 1, 7)) return "week start out of range";
+  if (!in_range(p.reminder_morning_minute, 0, 1439) ||
+      !in_range(p.reminder_evening_minute, 0, 1439)) {
+    return "reminder time out of range";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+OrderedJson to_json(const Preferences& prefs) {
+  OrderedJson out = OrderedJson::object();
+  out[kWeeklyGoal] = prefs.weekly_goal;
+  out[kActivity] = prefs.activity;
+  out[kActivityMinutes] = prefs.activity_minutes;
+  out[kQuietStartMinute] = prefs.quiet_start_minute;
+  out[kQuietEndMinute] = prefs.quiet_end_minute;
+  out[kWeekStartsOn] = prefs.week_starts_on;
+  out[kDisabledKinds] = prefs.disabled_kinds;
+  out[kReminderMorning] = prefs.reminder_morning;
+  out[kReminderMorningMinute] = prefs.reminder_morning_minute;
+  out[kReminderEvening] = prefs.reminder_evening;
+  out[kReminderEveningMinute] = prefs.reminder_evening_minute;
+  return out;
+}
+
+Result<Preferences, std::string> decode_preferences(const Json& value) {
+  if (!value.is_object()) return unexpected(std::string("preferences must be an object"));
+  Preferences p;
+  KESTRO_TRY(read_int(value, kWeeklyGoal, p.weekly_goal));
+  KESTRO_TRY(read_string(value, kActivity, p.activity));
+  KESTRO_TRY(read_int(value, kActivityMinutes, p.activity_minutes));
+  KESTRO_TRY(read_int(value, kQuietStartMinute, p.quiet_start_minute));
+  KESTRO_TRY(read_int(value, kQuietEndMinute, p.quiet_end_minute));
+  KESTRO_TRY(read_int(value, kWeekStartsOn, p.week_starts_on));
+  KESTRO_TRY(read_strings(value, kDisabledKinds, p.disabled_kinds));
+  KESTRO_TRY(read_bool(value, kReminderMorning, p.reminder_morning));
+  KESTRO_TRY(read_int(value, kReminderMorningMinute, p.reminder_morning_minute));
+  KESTRO_TRY(read_bool(value, kReminderEvening, p.reminder_evening));
+  KESTRO_TRY(read_int(value, kReminderEveningMinute, p.reminder_evening_minute));
+  return p;
+}
+
+StoreResult<Preferences> load_preferences(Store& store) {
+  KESTRO_ASSIGN_OR_RETURN(auto text, get_setting(store, kPrefsKey));
+  if (!text) return Preferences{};
+  // Another client or an older build may have left text we cannot read; the user still gets
+  // a working planner, and the next save replaces the text.
+  auto parsed = parse_json_strict(*text);
+  if (!parsed) return Preferences{};
+  auto decoded = decode_preferences(*parsed);
+  if (!decoded) return Preferences{};
+  return std::move(decoded).value();
+}
+
+StoreResult<void> save_preferences(Store& store, const Preferences& prefs) {
+  if (const char* reason = range_failure(prefs)) return unexpected(StoreError::invalid(reason));
+  // Strings decoded from JSON are valid UTF-8; anything else a caller builds by hand is
+  // replaced character by character instead of throwing out of the store.
+  std::string text = to_json(prefs).dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+  return set_setting(store, kPrefsKey, text);
+}
+
+}  // namespace kestro

@@ -1,6 +1,7 @@
 // Preferences: the user's choices that shape the plan and the suggestions, stored as compact
 // JSON under the local setting "prefs". Member names and order are a contract with the
-// interface and the mobile client.
+// interface and the mobile client: never rename or reorder them. Results are plain values
+// owned by the caller; the store operations run under the store lock.
 #pragma once
 
 #include <cstdint>
@@ -28,19 +29,24 @@ struct Preferences {
   bool operator==(const Preferences&) const = default;
 };
 
+// The members in contract order.
 OrderedJson to_json(const Preferences& prefs);
 
 // Decodes a Preferences object: absent members take their defaults, unknown members are
-// ignored; a wrong JSON type makes the object unreadable (the error describes the member).
-// Values are not range-checked here.
+// ignored; a wrong JSON type (a fractional number or null for an integer, a non-string in
+// disabledKinds, a non-boolean flag) makes the object unreadable, and the error names the
+// member. Values are not range-checked here.
 Result<Preferences, std::string> decode_preferences(const Json& value);
 
 // The stored preferences, or the defaults when none are stored or the stored text cannot be
-// read. Fails only with a Database error of the read.
+// read (broken JSON, not an object, a member of the wrong type); such text stays stored until
+// the next save replaces it. Stored values are returned as they are, even out of range.
+// Fails only with a Database error of the read.
 StoreResult<Preferences> load_preferences(Store& store);
 
-// Checks the ranges in a fixed order (Invalid with the first failing reason) and stores the
-// preferences. Nothing else changes: today's plan is not rebuilt.
+// Checks the ranges in a fixed order and stores the preferences as compact JSON. Fails with
+// Invalid carrying the first failing reason (nothing written), or with Database. Nothing
+// else changes: today's plan is not rebuilt.
 StoreResult<void> save_preferences(Store& store, const Preferences& prefs);
 
 }  // namespace kestro
