@@ -1,0 +1,41 @@
+// AppServices: what every native action works with: the shared state, the platform seam,
+// the event sink, the notification service and the clock. A bundle of references, owned by
+// whoever starts the program (the GTK shell, kestro-cli, a test) and outliving every user.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/clock/clock.h"
+#include "desktop/app/app_state.h"
+#include "desktop/app/events.h"
+#include "desktop/platform/platform.h"
+
+namespace kestro {
+
+// The native texts and notifications as the command layer, settings and the tray need them.
+// Implemented over the notification module; tests may supply their own.
+class NotificationPort {
+ public:
+  virtual ~NotificationPort() = default;
+  // Whether notifications of this program are blocked; waits at most 2 seconds, and answers
+  // false when no answer came in time.
+  virtual bool notifications_blocked() = 0;
+  // Posts the test reminder in the native language; never waits for the notification.
+  virtual void send_test_reminder() = 0;
+  // `key` translated with no parameters in the native language (the key itself when the
+  // catalogue lacks it). Used for the tray menu labels.
+  virtual std::string translate(std::string_view key) = 0;
+};
+
+struct AppServices {
+  AppState& state;
+  Platform& platform;
+  EventSink& events;
+  NotificationPort& notifications;
+  // One reading per command; now_local in the product, a fixed reading in tests.
+  std::function<LocalNow()> clock = now_local;
+};
+
+}  // namespace kestro
