@@ -1,0 +1,102 @@
+// Reminders on screen: the reminder thread ("kestro-reminders") that alone talks to the
+// platform's notifier, fed through one queue by any thread, plus the native language choice
+// and the test reminder. One Notifications object lives beside AppState for the life of the
+// program; its thread starts on first use and is joined when the object is destroyed.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "desktop/app/app_state.h"
+#include "desktop/platform/platform.h"
+
+namespace kestro {
+
+// The icon file that notifications show, written into the data directory when the reminder
+// thread starts. The name is a contract with the notification identity.
+inline constexpr const char* kReminderIconFile = "reminder-icon.png";
+// How many shown toasts stay alive, and so clickable, at once.
+inline constexpr std::size_t kShownToastLimit = 8;
+// The longest that notifications_blocked keeps its caller waiting.
+inline constexpr std::chrono::milliseconds kBlockedQueryTimeout{2000};
+
+class Notifications {
+ public:
+  // `data_dir` receives the icon file. `open_main` runs when the user clicks a shown toast, on
+  // a new short-lived thread of its own (it is expected to run show_main_window).
+  Notifications(Platform& platform, std::filesystem::path data_dir,
+                std::function<void()> open_main);
+  // Closes the queue; the thread shows what is still queued, answers pending queries, and ends.
+  ~Notifications();
+  Notifications(const Notifications&) = delete;
+  Notifications& operator=(const Notifications&) = delete;
+
+  // Queues a toast with two text lines and returns at once. Safe from any thread; never fails
+  // towards the caller: a toast the platform refuses leaves one line on standard error,
+  // "could not show a reminder: " plus the platform's description, and nothing else.
+  void post_toast(std::string title, std::string body);
+
+  // Whether the platform blocks our notifications. Waits for the reminder thread's answer at
+  // most kBlockedQueryTimeout; no answer in time, or any failure, gives false.
+  bool notifications_blocked();
+
+  // Title and body of the toasts the thread keeps alive, oldest first (at most
+  // kShownToastLimit). For tests and diagnostics.
+  struct ShownToast {
+    std::string title;
+    std::string body;
+  };
+  std::vector<ShownToast> shown_toasts() const;
+
+ private:
+  struct Toast {
+    std::string title;
+    std::string body;
+  };
+  struct BlockedQuery {
+    std::shared_ptr<struct BlockedReply> reply;
+  };
+  using Message = std::variant<Toast, BlockedQuery>;
+  struct Shown;
+
+  void ensure_started();
+  void run();
+  void prepare();
+  void show(const Toast& toast);
+
+  Platform& platform_;
+  const std::filesystem::path data_dir_;
+  const std::function<void()> open_main_;
+
+  std::once_flag start_once_;
+  std::thread thread_;
+
+  std::mutex queue_mutex_;
+  std::condition_variable queue_ready_;
+  std::deque<Message> queue_;
+  bool closed_ = false;
+
+  // Written only by the reminder thread; the lock lets shown_toasts() read it from elsewhere.
+  mutable std::mutex shown_mutex_;
+  std::deque<std::shared_ptr<Shown>> shown_;
+};
+
+// The language for native texts ("en" or "hr"): the "language" setting read under the store
+// lock ("system" when absent or unreadable) when it is exactly "en" or "hr", else the
+// platform's locale (see resolve_language in translate.h).
+std::string resolve_language(AppState& app, Platform& platform);
+
+// The send_test_reminder command: the test title and body in the resolved language, posted as a
+// toast whatever the reminder switches and quiet hours say. Returns at once; never fails.
+void send_test_reminder(AppState& app, Platform& platform, Notifications& notifications);
+
+}  // namespace kestro
