@@ -1,7 +1,8 @@
 // Reminders on screen: the reminder thread ("kestro-reminders") that alone talks to the
 // platform's notifier, fed through one queue by any thread, plus the native language choice
 // and the test reminder. One Notifications object lives beside AppState for the life of the
-// program; its thread starts on first use and is joined when the object is destroyed.
+// program (it is the NotificationPort of AppServices); its thread starts on first use and is
+// joined when the object is destroyed. Every public member may be called from any thread.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "desktop/app/app_state.h"
+#include "desktop/app/services.h"
 #include "desktop/platform/platform.h"
 
 namespace kestro {
@@ -29,14 +32,15 @@ inline constexpr std::size_t kShownToastLimit = 8;
 // The longest that notifications_blocked keeps its caller waiting.
 inline constexpr std::chrono::milliseconds kBlockedQueryTimeout{2000};
 
-class Notifications {
+class Notifications : public NotificationPort {
  public:
-  // `data_dir` receives the icon file. `open_main` runs when the user clicks a shown toast, on
-  // a new short-lived thread of its own (it is expected to run show_main_window).
-  Notifications(Platform& platform, std::filesystem::path data_dir,
+  // `state` and `platform` must outlive this object. `data_dir` receives the icon file.
+  // `open_main` runs when the user clicks a shown toast, on a new short-lived thread of its
+  // own (it is expected to run show_main_window).
+  Notifications(AppState& state, Platform& platform, std::filesystem::path data_dir,
                 std::function<void()> open_main);
   // Closes the queue; the thread shows what is still queued, answers pending queries, and ends.
-  ~Notifications();
+  ~Notifications() override;
   Notifications(const Notifications&) = delete;
   Notifications& operator=(const Notifications&) = delete;
 
@@ -47,7 +51,15 @@ class Notifications {
 
   // Whether the platform blocks our notifications. Waits for the reminder thread's answer at
   // most kBlockedQueryTimeout; no answer in time, or any failure, gives false.
-  bool notifications_blocked();
+  bool notifications_blocked() override;
+
+  // The language for native texts now, "en" or "hr" (resolve_language below).
+  std::string language();
+  // The send_test_reminder command: the test title and body in the native language, posted
+  // whatever the reminder switches and quiet hours say. Returns at once; never fails.
+  void send_test_reminder() override;
+  // `key` with no parameters in the native language; the key itself when the catalogue lacks it.
+  std::string translate(std::string_view key) override;
 
   // Title and body of the toasts the thread keeps alive, oldest first (at most
   // kShownToastLimit). For tests and diagnostics.
@@ -63,16 +75,17 @@ class Notifications {
     std::string body;
   };
   struct BlockedQuery {
-    std::shared_ptr<struct BlockedReply> reply;
+    std::shared_ptr<std::promise<bool>> reply;
   };
   using Message = std::variant<Toast, BlockedQuery>;
   struct Shown;
 
-  void ensure_started();
+  // False when the thread could not be started; messages are then dropped.
+  bool ensure_started();
   void run();
-  void prepare();
   void show(const Toast& toast);
 
+  AppState& state_;
   Platform& platform_;
   const std::filesystem::path data_dir_;
   const std::function<void()> open_main_;
@@ -94,9 +107,5 @@ class Notifications {
 // lock ("system" when absent or unreadable) when it is exactly "en" or "hr", else the
 // platform's locale (see resolve_language in translate.h).
 std::string resolve_language(AppState& app, Platform& platform);
-
-// The send_test_reminder command: the test title and body in the resolved language, posted as a
-// toast whatever the reminder switches and quiet hours say. Returns at once; never fails.
-void send_test_reminder(AppState& app, Platform& platform, Notifications& notifications);
 
 }  // namespace kestro
