@@ -1,0 +1,464 @@
+#include "core/store/tasks.h"
+
+#include <gtest/gtest.h>
+
+#include "core/engine/plan.h"
+#include "core/engine/respond.h"
+#include "core/testing/test_store.h"
+
+namespace kestro {
+namespace {
+
+using testing::advance;
+using testing::clock_at;
+using testing::StoreTest;
+
+std::string repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+NewTask titled(std::string title) {
+  NewTask task;
+  task.title = std::move(title);
+  return task;
+}
+
+TEST(ValidateTask, TrimsUnicodeWhiteSpaceAndCountsScalarValues) {
+  struct Case {
+    const char* name;
+    std::string title;
+    std::string expected;  // the stored title; empty when a reason is expected
+    std::string reason;
+  } cases[] = {
+      {"ascii blanks", "  \tBuy milk \n", "Buy milk", ""},
+      {"inner blanks stay", "\u00A0\u3000Buy\u2003milk\u2029\u0085", "Buy\u2003milk", ""},
+      {"zero-width space is not white space", "\u200B", "\u200B", ""},
+      {"only blanks", " \t\u00A0\u1680\u202F\u205F\u3000", "", "title is empty"},
+      {"nothing", "", "", "title is empty"},
+      {"500 two-byte characters", repeat("é", 500), repeat("é", 500), ""},
+      {"500 four-byte characters, trimmed", " " + repeat("😀", 500) + "\u3000", repeat("😀", 500),
+       ""},
+      {"501 characters", repeat("é", 501), "", "title is too long"},
+      {"501 ascii characters", repeat("a", 501), "", "title is too long"},
+  };
+  for (const auto& c : cases) {
+    auto result = validate_task(titled(c.title));
+    if (c.reason.empty()) {
+      ASSERT_TRUE(result) << c.name << ": " << result.error().text();
+      EXPECT_EQ(*result, c.expected) << c.name;
+    } else {
+      ASSERT_FALSE(result) << c.name;
+      EXPECT_EQ(result.error(), StoreError::invalid(c.reason)) << c.name;
+    }
+  }
+}
+
+TEST(ValidateTask, ChecksRangesInOrder) {
+  struct Case {
+    std::string title;
+    std::int64_t importance;
+    std::optional<std::string> due;
+    std::optional<std::int64_t> estimate;
+    std::string reason;  // empty: valid
+  } cases[] = {
+      {"t", 0, {}, {}, ""},
+      {"t", 2, "2024-02-29", 1, ""},
+      {"t", 1, {}, 1440, ""},
+      {"t", 3, {}, {}, "importance out of range"},
+      {"t", -1, {}, {}, "importance out of range"},
+      {"t", 1, "2025-02-29", {}, "due date is not a date"},
+      {"t", 1, "2025-1-05", {}, "due date is not a date"},
+      {"t", 1, "", {}, "due date is not a date"},
+      {"t", 1, {}, 0, "estimate out of range"},
+      {"t", 1, {}, 1441, "estimate out of range"},
+      {"t", 1, {}, -30, "estimate out of range"},
+      // The first failing check is the one reported.
+      {" ", 9, "x", 0, "title is empty"},
+      {"t", 9, "x", 0, "importance out of range"},
+      {"t", 1, "x", 0, "due date is not a date"},
+  };
+  for (const auto& c : cases) {
+    NewTask task{c.title, c.importance, c.due, c.estimate};
+    auto result = validate_task(task);
+    if (c.reason.empty()) {
+      EXPECT_TRUE(result) << c.importance << " " << c.due.value_or("-") << ": "
+                          << result.error().text();
+    } else {
+      ASSERT_FALSE(result) << c.reason;
+      EXPECT_EQ(result.error().text(), "invalid input: " + c.reason);
+    }
+  }
+}
+
+Result<NewTask, std::string> decode_text(const std::string& text) {
+  auto parsed = parse_json_strict(text);
+  if (!parsed) return unexpected(parsed.error());
+  return decode_new_task(*parsed);
+}
+
+TEST(DecodeNewTask, DefaultsAbsentMembersAndIgnoresUnknownOnes) {
+  auto minimal = decode_text(R"({"title":"Call mum","colour":"red"})");
+  ASSERT_TRUE(minimal) << minimal.error();
+  EXPECT_EQ(minimal->title, "Call mum");
+  EXPECT_EQ(minimal->importance, 1);
+  EXPECT_FALSE(minimal->due_date);
+  EXPECT_FALSE(minimal->estimate_minutes);
+
+  auto full =
+      decode_text(R"({"title":"Tax","importance":2,"dueDate":"2025-03-14","estimateMinutes":45})");
+  ASSERT_TRUE(full) << full.error();
+  EXPECT_EQ(full->importance, 2);
+  EXPECT_EQ(full->due_date, "2025-03-14");
+  EXPECT_EQ(full->estimate_minutes, 45);
+
+  auto nulls = decode_text(R"({"title":"x","dueDate":null,"estimateMinutes":null})");
+  ASSERT_TRUE(nulls) << nulls.error();
+  EXPECT_FALSE(nulls->due_date);
+  EXPECT_FALSE(nulls->estimate_minutes);
+}
+
+TEST(DecodeNewTask, RejectsWrongShapesNamingTheMember) {
+  struct Case {
+    const char* text;
+    const char* mentions;
+  } cases[] = {
+      {R"({"importance":1})", "title"},
+      {R"({"title":5})", "title"},
+      {R"({"title":null})", "title"},
+      {R"({"title":"x","importance":1.5})", "importance"},
+      {R"({"title":"x","importance":null})", "importance"},
+      {R"({"title":"x","importance":"2"})", "importance"},
+      {R"({"title":"x","importance":9223372036854775808})", "importance"},
+      {R"({"title":"x","dueDate":20250314})", "dueDate"},
+      {R"({"title":"x","estimateMinutes":2.5})", "estimateMinutes"},
+      {R"({"title":"x","estimateMinutes":"30"})", "estimateMinutes"},
+      {R"(["title"])", "object"},
+      // A member given twice never reaches the decoder: the strict parse refuses it.
+      {R"({"title":"a","title":"b"})", "title"},
+  };
+  for (const auto& c : cases) {
+    auto result = decode_text(c.text);
+    ASSERT_FALSE(result) << c.text;
+    EXPECT_NE(result.error().find(c.mentions), std::string::npos)
+        << c.text << ": " << result.error();
+  }
+}
+
+TEST(TaskJson, MembersInContractOrderWithNulls) {
+  Task open{"id-1", "Plan trip", 2, "2025-03-14", std::nullopt, "open", std::nullopt, 1000, 3};
+  Task done{"id-2", "Ship", 0, std::nullopt, 30, "done", 2000, 500, 0};
+  EXPECT_EQ(to_json(open).dump(),
+            R"({"id":"id-1","title":"Plan trip","importance":2,"dueDate":"2025-03-14",)"
+            R"("estimateMinutes":null,"status":"open","completedAtMs":null,"createdAtMs":1000,)"
+            R"("postponedCount":3})");
+  TaskLists lists{{open}, {done}};
+  OrderedJson json = to_json(lists);
+  EXPECT_EQ(json.begin().key(), "open");
+  EXPECT_EQ(json["done"][0]["completedAtMs"], 2000);
+  EXPECT_EQ(json["done"][0]["dueDate"], nullptr);
+  EXPECT_EQ(to_json(TaskLists{}).dump(), R"({"open":[],"done":[]})");
+}
+
+class TasksTest : public StoreTest {
+ protected:
+  LocalNow clock = clock_at("2025-03-10");
+
+  std::string add(const NewTask& task) {
+    auto id = add_task(store(), clock, task);
+    EXPECT_TRUE(id) << id.error().text();
+    return id ? *id : "";
+  }
+  std::string add(const std::string& title, std::optional<std::string> due = std::nullopt,
+                  std::int64_t importance = 1) {
+    return add(NewTask{title, importance, std::move(due), std::nullopt});
+  }
+  std::string task_field(const std::string& id, const std::string& column) {
+    return query("SELECT " + column + " FROM task WHERE id = '" + id + "'");
+  }
+  std::string task_win() {
+    return query("SELECT task_id FROM daily_action WHERE id = '" + clock.today + ":task'");
+  }
+  std::string task_win_state() {
+    return query("SELECT state FROM daily_action WHERE id = '" + clock.today + ":task'");
+  }
+  std::int64_t events(const std::string& where) {
+    return query_int("SELECT COUNT(*) FROM recommendation_event WHERE " + where);
+  }
+};
+
+TEST_F(TasksTest, AddTaskWithOnlyATitleStoresDefaultsAndFillsTheNewPlan) {
+  std::string id = add(titled("  Water the plants  "));
+  EXPECT_EQ(id.size(), 36u);
+  EXPECT_EQ(query("SELECT title || '|' || importance || '|' || ifnull(due_date, 'null') || '|' || "
+                  "ifnull(estimate_minutes, 'null') || '|' || status || '|' || postponed_count "
+                  "|| '|' || version || '|' || ifnull(completed_at, 'null') FROM task"),
+            "Water the plants|1|null|null|open|0|1|null");
+  EXPECT_EQ(query_int("SELECT created_at FROM task"), clock.now);
+  EXPECT_EQ(query_int("SELECT updated_at FROM task"), clock.now);
+  EXPECT_EQ(query("SELECT device_id FROM task"), store().device_id());
+  EXPECT_EQ(query("SELECT ifnull(owner_id, 'null') FROM task"), "null");
+  // Today had no plan: it is built now and chooses the new task.
+  EXPECT_EQ(task_win(), id);
+}
+
+TEST_F(TasksTest, InvalidTaskWritesNothing) {
+  auto result = add_task(store(), clock, titled("\u3000"));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().text(), "invalid input: title is empty");
+  EXPECT_EQ(query_int("SELECT COUNT(*) FROM task"), 0);
+  EXPECT_EQ(query_int("SELECT COUNT(*) FROM daily_plan"), 0);
+}
+
+TEST_F(TasksTest, AddedTaskFillsAnEmptyWinWithTheBestUnsuppressedTask) {
+  ASSERT_TRUE(ensure_plan(store(), clock));
+  ASSERT_EQ(query("SELECT action_type FROM daily_action WHERE slot = 'task'"), "empty");
+  std::string urgent = add("Urgent", clock.today, 2);
+  EXPECT_EQ(task_win(), urgent);
+  EXPECT_EQ(query("SELECT action_type FROM daily_action WHERE slot = 'task'"), "task");
+
+  // A filled win is never displaced by a new task.
+  add("Even more urgent", "2025-03-01", 2);
+  EXPECT_EQ(task_win(), urgent);
+
+  // With the win empty again and the best tasks suppressed, the next task added fills it
+  // although it scores lower.
+  ASSERT_TRUE(set_task_win(store(), clock.today, std::nullopt, clock.now));
+  exec(
+      "INSERT INTO recommendation_event (id, rec_key, kind, event_type, at_ms, until_ms, "
+      "device_id) SELECT 'e' || id, 'task:' || id, 'task', 'dismiss', 0, " +
+      std::to_string(clock.next_day_start) + ", 'd' FROM task");
+  std::string plain = add("Plain");
+  EXPECT_EQ(task_win(), plain);
+}
+
+TEST_F(TasksTest, UpdateReplacesAllFieldsOfOpenAndDoneTasks) {
+  std::string id = add(NewTask{"Old", 2, "2025-03-12", 30});
+  LocalNow later = advance(clock, 60'000);
+  ASSERT_TRUE(complete_task(store(), later, id));
+  ASSERT_TRUE(update_task(store(), later, id, titled(" New ")));
+  EXPECT_EQ(query("SELECT title || '|' || importance || '|' || ifnull(due_date, 'null') || '|' "
+                  "|| ifnull(estimate_minutes, 'null') || '|' || status FROM task"),
+            "New|1|null|null|done");
+  EXPECT_EQ(task_field(id, "version"), "3");
+  EXPECT_EQ(query_int("SELECT updated_at FROM task"), later.now);
+
+  auto invalid = update_task(store(), later, id, NewTask{"x", 5, {}, {}});
+  ASSERT_FALSE(invalid);
+  EXPECT_EQ(invalid.error().text(), "invalid input: importance out of range");
+
+  ASSERT_TRUE(delete_task(store(), later, id));
+  for (const std::string& target : {id, std::string("no-such-id")}) {
+    auto missing = update_task(store(), later, target, titled("x"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().text(), "not found");
+  }
+  EXPECT_EQ(task_field(id, "title"), "New");
+}
+
+TEST_F(TasksTest, CompleteMarksTaskWinAndEventOnceAndReportsMissingTasks) {
+  std::string id = add("Write report");
+  LocalNow later = advance(clock, 5 * kMsPerMinute);
+  ASSERT_TRUE(complete_task(store(), later, id));
+  EXPECT_EQ(task_field(id, "status"), "done");
+  EXPECT_EQ(task_field(id, "completed_at"), std::to_string(later.now));
+  EXPECT_EQ(task_win_state(), "done");
+  EXPECT_EQ(query_int("SELECT completed_at FROM daily_action WHERE slot = 'task'"), later.now);
+  EXPECT_EQ(events("rec_key = 'task:" + id +
+                   "' AND kind = 'task' AND event_type = 'complete' AND until_ms IS NULL"),
+            1);
+  // One of three wins done: the plan is not complete.
+  EXPECT_EQ(query("SELECT ifnull(completed_at, 'null') FROM daily_plan"), "null");
+
+  // Again: success, nothing written.
+  ASSERT_TRUE(complete_task(store(), advance(later, 1000), id));
+  EXPECT_EQ(events("1"), 1);
+  EXPECT_EQ(task_field(id, "version"), "2");
+
+  auto missing = complete_task(store(), later, "no-such-id");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), StoreError::not_found());
+
+  std::string other = add("Deleted");
+  ASSERT_TRUE(delete_task(store(), later, other));
+  auto deleted = complete_task(store(), later, other);
+  ASSERT_FALSE(deleted);
+  EXPECT_EQ(deleted.error(), StoreError::not_found());
+  EXPECT_EQ(task_field(other, "status"), "open");
+}
+
+TEST_F(TasksTest, ReopenWithdrawsOnlyTheNewestCompletion) {
+  std::string id = add("Stretch");
+  LocalNow t1 = advance(clock, 1000);
+  LocalNow t2 = advance(clock, 2000);
+  LocalNow t3 = advance(clock, 3000);
+  ASSERT_TRUE(complete_task(store(), t1, id));
+  ASSERT_TRUE(reopen_task(store(), t1, id));
+  ASSERT_TRUE(complete_task(store(), t2, id));
+  // An older completion written by another device, for the same key.
+  ASSERT_TRUE(
+      insert_recommendation_event(store(), "task:" + id, "task", "complete", 10, std::nullopt));
+  ASSERT_TRUE(reopen_task(store(), t3, id));
+
+  EXPECT_EQ(task_field(id, "status"), "open");
+  EXPECT_EQ(task_field(id, "completed_at"), "");
+  EXPECT_EQ(events("rec_key = 'task:" + id + "'"), 1);
+  EXPECT_EQ(events("at_ms = 10"), 1);
+  EXPECT_EQ(task_win_state(), "open");
+  EXPECT_EQ(query("SELECT ifnull(completed_at, 'null') FROM daily_action WHERE slot = 'task'"),
+            "null");
+}
+
+TEST_F(TasksTest, ReopenOfOpenDeletedOrMissingTaskChangesNothing) {
+  std::string open = add("Open");
+  std::string deleted = add("Deleted");
+  ASSERT_TRUE(complete_task(store(), clock, deleted));
+  ASSERT_TRUE(delete_task(store(), clock, deleted));
+  const std::string before = query(
+      "SELECT group_concat(id || status || version || ifnull(completed_at, '-'), ',') FROM task");
+  const std::string wins_before =
+      query("SELECT group_concat(state || version, ',') FROM daily_action");
+  for (const std::string& id : {open, deleted, std::string("no-such-id")}) {
+    EXPECT_TRUE(reopen_task(store(), advance(clock, 1000), id)) << id;
+  }
+  EXPECT_EQ(query("SELECT group_concat(id || status || version || ifnull(completed_at, '-'), "
+                  "',') FROM task"),
+            before);
+  EXPECT_EQ(query("SELECT group_concat(state || version, ',') FROM daily_action"), wins_before);
+  EXPECT_EQ(events("event_type = 'complete'"), 1);
+}
+
+TEST_F(TasksTest, DeleteAndRestoreMoveTheTaskWinAndReportMissingRows) {
+  std::string urgent = add("Urgent", clock.today, 2);
+  std::string later = add("Later");
+  ASSERT_EQ(task_win(), urgent);
+
+  ASSERT_TRUE(delete_task(store(), clock, urgent));
+  EXPECT_EQ(task_win(), later);  // the open win follows the list
+  auto twice = delete_task(store(), clock, urgent);
+  ASSERT_FALSE(twice);
+  EXPECT_EQ(twice.error(), StoreError::not_found());
+
+  ASSERT_TRUE(delete_task(store(), clock, later));
+  EXPECT_EQ(query("SELECT action_type || '|' || ifnull(task_id, 'null') FROM daily_action "
+                  "WHERE slot = 'task'"),
+            "empty|null");
+
+  ASSERT_TRUE(restore_task(store(), clock, later));
+  EXPECT_EQ(task_win(), later);
+  EXPECT_EQ(task_field(later, "deleted_at"), "");
+  auto not_deleted = restore_task(store(), clock, later);
+  ASSERT_FALSE(not_deleted);
+  EXPECT_EQ(not_deleted.error(), StoreError::not_found());
+  EXPECT_FALSE(restore_task(store(), clock, "no-such-id"));
+}
+
+TEST_F(TasksTest, DeletingADoneTaskKeepsItsStatusAndItsDoneWin) {
+  std::string id = add("Done already");
+  ASSERT_TRUE(complete_task(store(), clock, id));
+  ASSERT_TRUE(delete_task(store(), clock, id));
+  EXPECT_EQ(task_field(id, "status"), "done");
+  EXPECT_EQ(task_win(), id);
+  EXPECT_EQ(task_win_state(), "done");
+  ASSERT_TRUE(restore_task(store(), clock, id));
+  EXPECT_EQ(task_field(id, "status"), "done");
+  EXPECT_EQ(task_field(id, "completed_at"), std::to_string(clock.now));
+}
+
+TEST_F(TasksTest, GetTasksOrdersOpenByDueDateAndListsTwentyNewestDone) {
+  std::string undated = add("Undated");
+  std::string normal = add("Normal", "2025-03-01", 1);
+  std::string high = add("High", "2025-03-01", 2);
+  std::string soon = add("Soon", "2025-02-27", 0);
+  std::string removed = add("Removed", "2025-01-01", 2);
+  ASSERT_TRUE(delete_task(store(), clock, removed));
+
+  std::vector<std::string> done_ids;
+  for (int i = 0; i < 25; ++i) {
+    std::string id = add("Done " + std::to_string(i));
+    // Completed in an order unrelated to creation, so the list must sort by completion.
+    LocalNow at = advance(clock, ((i * 7) % 25 + 1) * 1000);
+    ASSERT_TRUE(complete_task(store(), at, id));
+    done_ids.push_back(id);
+  }
+  std::string deleted_done = done_ids[3];  // completed at +22 s, among the newest
+  ASSERT_TRUE(delete_task(store(), clock, deleted_done));
+
+  auto lists = get_tasks(store());
+  ASSERT_TRUE(lists) << lists.error().text();
+  std::vector<std::string> open_ids;
+  for (const Task& t : lists->open) open_ids.push_back(t.id);
+  EXPECT_EQ(open_ids, (std::vector<std::string>{soon, high, normal, undated}));
+
+  ASSERT_EQ(lists->done.size(), 20u);
+  for (std::size_t i = 1; i < lists->done.size(); ++i) {
+    EXPECT_GT(*lists->done[i - 1].completed_at, *lists->done[i].completed_at);
+  }
+  EXPECT_EQ(*lists->done.front().completed_at, clock.now + 25'000);
+  // 24 live done tasks: the four completed first (+1 s … +4 s) are left out.
+  EXPECT_EQ(*lists->done.back().completed_at, clock.now + 5'000);
+  for (const Task& t : lists->done) EXPECT_NE(t.id, deleted_done);
+  EXPECT_EQ(lists->done.front().status, "done");
+}
+
+TEST_F(TasksTest, EligibleOpenTasksDropOnlyCurrentlySuppressedTasks) {
+  std::string a = add("A");
+  std::string b = add("B");
+  std::string c = add("C");
+  std::string d = add("D");
+  auto event = [&](const std::string& key, const char* kind, std::optional<EpochMs> until) {
+    ASSERT_TRUE(insert_recommendation_event(store(), key, kind, "dismiss", clock.now, until));
+  };
+  event("task:" + a, "task", clock.now + 1);  // suppressed
+  event("task:" + b, "task", clock.now);      // ends now: not suppressed
+  event("task:" + c, "good", clock.now + 1);  // another kind
+  event("task:" + d, "task", std::nullopt);   // no suppression
+  auto eligible = eligible_open_tasks(store(), clock.now);
+  ASSERT_TRUE(eligible) << eligible.error().text();
+  std::set<std::string> ids;
+  for (const OpenTask& t : *eligible) ids.insert(t.id);
+  EXPECT_EQ(ids, (std::set<std::string>{b, c, d}));
+  auto all = open_tasks(store());
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->size(), 4u);
+}
+
+TEST_F(TasksTest, CompletionIsAllOrNothingWhenTheWinUpdateFails) {
+  std::string id = add("Pay rent");
+  exec(
+      "CREATE TRIGGER fail_win BEFORE UPDATE ON daily_action "
+      "BEGIN SELECT RAISE(ABORT, 'win update refused'); END");
+  const std::string plan_before = query("SELECT version FROM daily_plan");
+
+  auto result = complete_task(store(), advance(clock, 1000), id);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind(), StoreError::Kind::Database);
+  EXPECT_NE(result.error().text().find("win update refused"), std::string::npos);
+
+  EXPECT_EQ(task_field(id, "status"), "open");
+  EXPECT_EQ(task_field(id, "version"), "1");
+  EXPECT_EQ(task_field(id, "completed_at"), "");
+  EXPECT_EQ(events("1"), 0);
+  EXPECT_EQ(task_win_state(), "open");
+  EXPECT_EQ(query("SELECT version FROM daily_plan"), plan_before);
+
+  // The connection is usable afterwards: the transaction was rolled back, not left open.
+  exec("DROP TRIGGER fail_win");
+  ASSERT_TRUE(complete_task(store(), advance(clock, 2000), id));
+  EXPECT_EQ(task_win_state(), "done");
+}
+
+TEST_F(TasksTest, AddedTaskStaysWhenThePlanStepFails) {
+  exec(
+      "CREATE TRIGGER fail_plan BEFORE INSERT ON daily_plan "
+      "BEGIN SELECT RAISE(ABORT, 'plan refused'); END");
+  auto result = add_task(store(), clock, titled("Kept"));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind(), StoreError::Kind::Database);
+  EXPECT_EQ(query("SELECT title FROM task"), "Kept");
+  EXPECT_EQ(query_int("SELECT COUNT(*) FROM daily_action"), 0);
+}
+
+}  // namespace
+}  // namespace kestro
