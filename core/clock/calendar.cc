@@ -84,7 +84,8 @@ std::string format_date(DayNumber day) {
 int weekday_index(DayNumber day) { return static_cast<int>(floor_mod(day + 3, 7)); }
 
 int days_since_week_start(DayNumber day, std::int64_t week_starts_on) {
-  return static_cast<int>(floor_mod(weekday_index(day) - (week_starts_on - 1), 7));
+  // Reduced first: a stored week start is not range-checked and must not overflow.
+  return static_cast<int>(floor_mod(weekday_index(day) + 1 - floor_mod(week_starts_on, 7), 7));
 }
 
 bool in_quiet_hours(std::int64_t minute, std::int64_t quiet_start, std::int64_t quiet_end) {

@@ -40,6 +40,8 @@ TEST(Weekday, CountsFromMondayAndWeekStart) {
   EXPECT_EQ(days_since_week_start(sunday, 7), 0);
   EXPECT_EQ(days_since_week_start(sunday - 1, 7), 6);
   EXPECT_EQ(days_since_week_start(sunday, 1), 6);
+  EXPECT_EQ(days_since_week_start(sunday, 14), 0);  // 14 reads as Sunday, like 7
+  EXPECT_EQ(days_since_week_start(sunday, INT64_MIN), days_since_week_start(sunday, INT64_MIN % 7 + 7));
 }
 
 TEST(QuietHours, GreetingAndTimeOfDay) {
