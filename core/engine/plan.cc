@@ -1,3 +1,511 @@
+// The day plan.
+//
+// Invariants this file keeps:
+//  1. A date has either no plan or a plan row with exactly three wins (task, health, good);
+//     ensure_plan writes all four rows in one transaction.
+//  2. Win ids are date + ":" + slot; every win statement addresses its row by that id.
+//  3. After every completion or reopening, the plan's completed_at is recomputed inside the
+//     same transaction (update_plan_completion), so it never disagrees with the wins it
+//     counts once the transaction commits.
+//  4. A task win that holds a task is "task"; without one it is "empty" with a NULL task id.
+// Task wins delegate to complete_task and reopen_task, which own their transaction; this
+// file therefore never wraps them in one of its own (transactions do not nest).
 #include "core/engine/plan.h"
 
-namespace kestro {}  // namespace kestro
+#include <algorithm>
+#include <limits>
+
+#include "core/engine/movement.h"
+#include "core/engine/respond.h"
+
+namespace kestro {
+namespace {
+
+constexpr DayNumber kRecentWindowDays = 14;
+constexpr EpochMs kThirtyDaysMs = 2'592'000'000;
+constexpr EpochMs kSevenDaysMs = 604'800'000;
+
+std::string win_id(std::string_view date, std::string_view slot) {
+  std::string id(date);
+  id += ':';
+  id += slot;
+  return id;
+}
+
+std::optional<DayNumber> valid_due_day(const OpenTask& task) {
+  if (!task.due_date) return std::nullopt;
+  return parse_date(*task.due_date);
+}
+
+StoreResult<DayNumber> today_number(const LocalNow& clock) {
+  auto today = parse_date(clock.today);
+  if (!today) return unexpected(StoreError::invalid("today is not a date"));
+  return *today;
+}
+
+StoreResult<std::set<std::string>> read_keys(Store& store, std::string_view sql,
+                                             std::string_view from, std::string_view before) {
+  KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare(sql));
+  stmt.bind(1, from).bind(2, before);
+  std::set<std::string> keys;
+  while (true) {
+    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+    if (!row) break;
+    keys.insert(stmt.get_text(0));
+  }
+  return keys;
+}
+
+StoreResult<bool> query_exists(Store& store, std::string_view sql, std::string_view date) {
+  KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare(sql));
+  stmt.bind(1, date);
+  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+  return row && stmt.get_int(0) != 0;
+}
+
+constexpr const char* kPlanExists = "SELECT EXISTS(SELECT 1 FROM daily_plan WHERE plan_date = ?1)";
+constexpr const char* kEasyDayExists = "SELECT EXISTS(SELECT 1 FROM easy_day WHERE plan_date = ?1)";
+
+Win read_win(const sql::Statement& stmt) {
+  Win win;
+  win.slot = stmt.get_text(0);
+  win.state = stmt.get_text(1);
+  win.action_type = stmt.get_text(2);
+  win.task_id = stmt.get_opt_text(3);
+  win.action_key = stmt.get_opt_text(4);
+  win.minutes = stmt.get_opt_int(5);
+  return win;
+}
+
+// Today's task win, or none when today has no plan (callers run ensure_plan first, so that
+// means another client left the plan without one; there is then nothing to keep in step).
+StoreResult<std::optional<Win>> task_win_of(Store& store, std::string_view date) {
+  auto win = find_win(store, date, "task");
+  if (win) return std::optional<Win>(std::move(win).value());
+  if (win.error().kind() == StoreError::Kind::NotFound) return std::optional<Win>();
+  return unexpected(std::move(win).error());
+}
+
+// Chooses among the tasks that are not suppressed now and points the task win at the choice,
+// or empties it.
+StoreResult<void> choose_task_win(Store& store, const LocalNow& clock) {
+  KESTRO_ASSIGN_OR_RETURN(DayNumber today, today_number(clock));
+  KESTRO_ASSIGN_OR_RETURN(std::vector<OpenTask> tasks, eligible_open_tasks(store, clock.now));
+  const OpenTask* chosen = choose_task(tasks, today, clock.now);
+  return set_task_win(store, clock.today,
+                      chosen ? std::optional<std::string>(chosen->id) : std::nullopt, clock.now);
+}
+
+StoreResult<void> insert_plan(Store& store, const LocalNow& clock, const std::vector<Win>& wins) {
+  KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin(store.db()));
+  {
+    KESTRO_ASSIGN_OR_RETURN(
+        auto plan, store.db().prepare("INSERT INTO daily_plan (plan_date, time_zone, created_at, "
+                                      "updated_at, device_id) VALUES (?1, ?2, ?3, ?3, ?4)"));
+    KESTRO_TRY(plan.bind(1, clock.today)
+                   .bind(2, clock.time_zone)
+                   .bind(3, clock.now)
+                   .bind(4, store.device_id())
+                   .run());
+  }
+  for (const Win& win : wins) {
+    KESTRO_ASSIGN_OR_RETURN(
+        auto insert,
+        store.db().prepare("INSERT INTO daily_action (id, plan_date, slot, action_type, task_id, "
+                           "action_key, minutes, created_at, updated_at, device_id) "
+                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8, ?9)"));
+    KESTRO_TRY(insert.bind(1, win_id(clock.today, win.slot))
+                   .bind(2, clock.today)
+                   .bind(3, win.slot)
+                   .bind(4, win.action_type)
+                   .bind(5, win.task_id)
+                   .bind(6, win.action_key)
+                   .bind(7, win.minutes)
+                   .bind(8, clock.now)
+                   .bind(9, store.device_id())
+                   .run());
+  }
+  return tx.commit();
+}
+
+// Runs a statement whose parameters are a text (a win id or a key) and an instant.
+StoreResult<void> run_with(Store& store, std::string_view sql, const std::string& text,
+                           EpochMs now) {
+  KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare(sql));
+  return stmt.bind(1, text).bind(2, now).run();
+}
+
+// Completing a health, movement or good win: the win, its session, its event and the plan's
+// completion, all in one transaction.
+StoreResult<void> complete_plain_win(Store& store, const LocalNow& clock, const Win& win) {
+  const std::string id = win_id(clock.today, win.slot);
+  KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin(store.db()));
+  KESTRO_TRY(run_with(store,
+                      "UPDATE daily_action SET state = 'done', completed_at = ?2, "
+                      "updated_at = ?2, version = version + 1 WHERE id = ?1",
+                      id, clock.now));
+  if (win.action_type == "move") KESTRO_TRY(record_session(tx, store, clock, id, win));
+  KESTRO_TRY(insert_recommendation_event(store, win.action_type + ":" + clock.today,
+                                         win.action_type, "complete", clock.now, std::nullopt));
+  KESTRO_TRY(update_plan_completion(tx, clock.today, clock.now));
+  return tx.commit();
+}
+
+StoreResult<void> reopen_plain_win(Store& store, const LocalNow& clock, const Win& win) {
+  const std::string id = win_id(clock.today, win.slot);
+  const std::string key = win.action_type + ":" + clock.today;
+  KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin(store.db()));
+  KESTRO_TRY(run_with(store,
+                      "UPDATE daily_action SET state = 'open', completed_at = NULL, "
+                      "updated_at = ?2, version = version + 1 WHERE id = ?1",
+                      id, clock.now));
+  KESTRO_TRY(remove_sessions_of_win(tx, id, clock.now));
+  {
+    KESTRO_ASSIGN_OR_RETURN(
+        auto withdraw,
+        store.db().prepare("DELETE FROM recommendation_event WHERE id = ("
+                           "SELECT id FROM recommendation_event WHERE rec_key = ?1 AND "
+                           "event_type = 'complete' ORDER BY at_ms DESC LIMIT 1"
+                           ")"));
+    KESTRO_TRY(withdraw.bind(1, key).run());
+  }
+  // A win the user brings back should be suggested again at once, not after midnight.
+  KESTRO_TRY(run_with(store,
+                      "DELETE FROM recommendation_event WHERE rec_key = ?1 AND "
+                      "event_type = 'dismiss' AND until_ms > ?2",
+                      key, clock.now));
+  KESTRO_TRY(update_plan_completion(tx, clock.today, clock.now));
+  return tx.commit();
+}
+
+}  // namespace
+
+// ---- Pure choices ----------------------------------------------------------------------
+
+std::int64_t base_score(const OpenTask& task, DayNumber today, EpochMs now) {
+  std::int64_t score = 0;
+  const auto due = valid_due_day(task);
+  if (due) {
+    const DayNumber diff = *due - today;
+    if (diff < 0) {
+      score += 90;
+    } else if (diff == 0) {
+      score += 80;
+    } else if (diff == 1) {
+      score += 55;
+    } else if (diff <= 3) {
+      score += 30;
+    } else if (diff <= 7) {
+      score += 12;
+    }
+  }
+  if (task.importance == 2) score += 30;
+  if (task.importance == 0) score -= 10;
+  score += 4 * std::clamp<std::int64_t>(task.postponed_count, 0, 3);
+  if (!due) {
+    // Another client may have written any created instant; an age that overflows is simply
+    // very old (or lies in the future).
+    EpochMs age;
+    if (__builtin_sub_overflow(now, task.created_at, &age)) {
+      age = task.created_at < 0 ? std::numeric_limits<EpochMs>::max()
+                                : std::numeric_limits<EpochMs>::min();
+    }
+    if (age >= kThirtyDaysMs) {
+      score += 8;
+    } else if (age >= kSevenDaysMs) {
+      score += 4;
+    }
+  }
+  return score;
+}
+
+bool task_order_less(const OpenTask& a, const OpenTask& b) {
+  const auto due_a = valid_due_day(a);
+  const auto due_b = valid_due_day(b);
+  if (due_a.has_value() != due_b.has_value()) return due_a.has_value();
+  if (due_a && *due_a != *due_b) return *due_a < *due_b;
+  if (a.estimate_minutes.has_value() != b.estimate_minutes.has_value()) {
+    return a.estimate_minutes.has_value();
+  }
+  if (a.estimate_minutes && *a.estimate_minutes != *b.estimate_minutes) {
+    return *a.estimate_minutes < *b.estimate_minutes;
+  }
+  if (a.created_at != b.created_at) return a.created_at < b.created_at;
+  // std::string compares as unsigned bytes, which is the order another client sees too.
+  return a.id < b.id;
+}
+
+const OpenTask* choose_task(const std::vector<OpenTask>& tasks, DayNumber today, EpochMs now) {
+  const OpenTask* best = nullptr;
+  std::int64_t best_score = 0;
+  for (const OpenTask& task : tasks) {
+    const std::int64_t score = base_score(task, today, now);
+    if (best == nullptr || score > best_score ||
+        (score == best_score && task_order_less(task, *best))) {
+      best = &task;
+      best_score = score;
+    }
+  }
+  return best;
+}
+
+std::optional<std::string> rotate(const std::vector<std::string>& ids,
+                                  const std::set<std::string>& recent, DayNumber day) {
+  if (ids.empty()) return std::nullopt;
+  const auto n = static_cast<DayNumber>(ids.size());
+  const auto start = static_cast<std::size_t>(((day % n) + n) % n);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::string& id = ids[(start + i) % ids.size()];
+    if (!recent.contains(id)) return id;
+  }
+  return ids[start];
+}
+
+std::optional<std::string> next_replacement(const std::vector<std::string>& ids,
+                                            const std::string& current,
+                                            const std::set<std::string>& recent) {
+  const std::size_t n = ids.size();
+  std::size_t from = 0;
+  if (auto it = std::find(ids.begin(), ids.end(), current); it != ids.end()) {
+    from = static_cast<std::size_t>(it - ids.begin()) + 1;
+    if (from == n) from = 0;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& id = ids[(from + i) % n];
+    if (id != current && !recent.contains(id)) return id;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& id = ids[(from + i) % n];
+    if (id != current) return id;
+  }
+  return std::nullopt;
+}
+
+std::vector<Win> build_wins(const std::vector<OpenTask>& tasks, const Preferences& prefs,
+                            bool is_movement_day, const ContentCatalogue& content,
+                            const std::set<std::string>& recent, DayNumber today, EpochMs now) {
+  std::vector<Win> wins(3);
+  Win& task = wins[0];
+  task.slot = "task";
+  task.state = "open";
+  // No suppression applies here: a new day starts from every open task.
+  if (const OpenTask* chosen = choose_task(tasks, today, now)) {
+    task.action_type = "task";
+    task.task_id = chosen->id;
+  } else {
+    task.action_type = "empty";
+  }
+
+  Win& health = wins[1];
+  health.slot = "health";
+  health.state = "open";
+  const bool move_disabled = std::find(prefs.disabled_kinds.begin(), prefs.disabled_kinds.end(),
+                                       "move") != prefs.disabled_kinds.end();
+  if (is_movement_day && !move_disabled) {
+    health.action_type = "move";
+    health.action_key = prefs.activity;
+    health.minutes = prefs.activity_minutes;
+  } else {
+    health.action_type = "health";
+    health.action_key = rotate(content.health, recent, today);
+  }
+
+  Win& good = wins[2];
+  good.slot = "good";
+  good.state = "open";
+  good.action_type = "good";
+  good.action_key = rotate(content.good, recent, today);
+  return wins;
+}
+
+// ---- Store operations --------------------------------------------------------------------
+
+StoreResult<void> ensure_plan(Store& store, const LocalNow& clock) {
+  KESTRO_ASSIGN_OR_RETURN(bool planned, query_exists(store, kPlanExists, clock.today));
+  if (planned) return {};
+  KESTRO_ASSIGN_OR_RETURN(DayNumber today, today_number(clock));
+  KESTRO_ASSIGN_OR_RETURN(Preferences prefs, load_preferences(store));
+  const std::string window_start = format_date(today - kRecentWindowDays);
+  KESTRO_ASSIGN_OR_RETURN(
+      std::set<std::string> recent,
+      read_keys(store,
+                "SELECT DISTINCT action_key FROM daily_action WHERE plan_date >= ?1 AND "
+                "plan_date < ?2 AND action_type IN ('good', 'health') AND action_key IS NOT NULL",
+                window_start, clock.today));
+  KESTRO_ASSIGN_OR_RETURN(std::vector<std::string> sessions,
+                          session_dates_since(store, window_start));
+  KESTRO_ASSIGN_OR_RETURN(std::vector<OpenTask> tasks, open_tasks(store));
+  const MovementSummary movement =
+      movement_summary(clock.today, prefs.week_starts_on, prefs.weekly_goal, sessions);
+  return insert_plan(store, clock,
+                     build_wins(tasks, prefs, movement.is_movement_day, store.content(), recent,
+                                today, clock.now));
+}
+
+StoreResult<std::vector<Win>> load_wins(Store& store, std::string_view date) {
+  KESTRO_ASSIGN_OR_RETURN(
+      auto stmt,
+      store.db().prepare("SELECT slot, state, action_type, task_id, action_key, minutes "
+                         "FROM daily_action WHERE plan_date = ?1 "
+                         "ORDER BY CASE slot WHEN 'task' THEN 0 WHEN 'health' THEN 1 ELSE 2 END"));
+  stmt.bind(1, date);
+  std::vector<Win> wins;
+  while (true) {
+    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+    if (!row) break;
+    wins.push_back(read_win(stmt));
+  }
+  return wins;
+}
+
+StoreResult<Win> find_win(Store& store, std::string_view date, std::string_view slot) {
+  KESTRO_ASSIGN_OR_RETURN(
+      auto stmt, store.db().prepare("SELECT slot, state, action_type, task_id, action_key, "
+                                    "minutes FROM daily_action WHERE id = ?1"));
+  stmt.bind(1, win_id(date, slot));
+  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+  if (!row) return unexpected(StoreError::not_found());
+  return read_win(stmt);
+}
+
+StoreResult<void> complete_win(Store& store, const LocalNow& clock, const std::string& slot) {
+  KESTRO_TRY(ensure_plan(store, clock));
+  KESTRO_ASSIGN_OR_RETURN(Win win, find_win(store, clock.today, slot));
+  if (win.state == "done") return {};
+  if (win.action_type == "task") {
+    if (!win.task_id) return unexpected(StoreError::not_found());
+    return complete_task(store, clock, *win.task_id);
+  }
+  if (win.action_type == "empty") {
+    return unexpected(StoreError::invalid("this win has nothing to complete"));
+  }
+  return complete_plain_win(store, clock, win);
+}
+
+StoreResult<void> reopen_win(Store& store, const LocalNow& clock, const std::string& slot) {
+  KESTRO_TRY(ensure_plan(store, clock));
+  KESTRO_ASSIGN_OR_RETURN(Win win, find_win(store, clock.today, slot));
+  if (win.action_type == "task") {
+    if (!win.task_id) return unexpected(StoreError::not_found());
+    return reopen_task(store, clock, *win.task_id);
+  }
+  return reopen_plain_win(store, clock, win);
+}
+
+StoreResult<void> replace_win(Store& store, const LocalNow& clock, const std::string& slot) {
+  KESTRO_TRY(ensure_plan(store, clock));
+  KESTRO_ASSIGN_OR_RETURN(Win win, find_win(store, clock.today, slot));
+  const std::vector<std::string>* ids = nullptr;
+  if (win.action_type == "health") {
+    ids = &store.content().health;
+  } else if (win.action_type == "good") {
+    ids = &store.content().good;
+  } else {
+    return unexpected(StoreError::invalid("this win cannot be replaced"));
+  }
+  if (!win.action_key) return unexpected(StoreError::not_found());
+  KESTRO_ASSIGN_OR_RETURN(DayNumber today, today_number(clock));
+  KESTRO_ASSIGN_OR_RETURN(
+      std::set<std::string> recent,
+      read_keys(store,
+                "SELECT DISTINCT action_key FROM daily_action WHERE plan_date >= ?1 AND "
+                "plan_date < ?2 AND action_key IS NOT NULL",
+                format_date(today - kRecentWindowDays), clock.today));
+  auto next = next_replacement(*ids, *win.action_key, recent);
+  if (!next) return unexpected(StoreError::not_found());
+  KESTRO_ASSIGN_OR_RETURN(
+      auto update, store.db().prepare("UPDATE daily_action SET action_key = ?2, state = 'open', "
+                                      "completed_at = NULL, updated_at = ?3, version = version + 1 "
+                                      "WHERE id = ?1"));
+  return update.bind(1, win_id(clock.today, slot)).bind(2, *next).bind(3, clock.now).run();
+}
+
+StoreResult<void> set_task_win(Store& store, std::string_view date,
+                               const std::optional<std::string>& task_id, EpochMs now) {
+  KESTRO_ASSIGN_OR_RETURN(
+      auto update, store.db().prepare("UPDATE daily_action SET action_type = ?2, task_id = ?3, "
+                                      "state = 'open', completed_at = NULL, updated_at = ?4, "
+                                      "version = version + 1 WHERE id = ?1"));
+  return update.bind(1, win_id(date, "task"))
+      .bind(2, task_id ? "task" : "empty")
+      .bind(3, task_id)
+      .bind(4, now)
+      .run();
+}
+
+StoreResult<void> fill_task_win(Store& store, const LocalNow& clock) {
+  KESTRO_ASSIGN_OR_RETURN(std::optional<Win> win, task_win_of(store, clock.today));
+  if (!win || win->action_type != "empty") return {};
+  KESTRO_ASSIGN_OR_RETURN(DayNumber today, today_number(clock));
+  KESTRO_ASSIGN_OR_RETURN(std::vector<OpenTask> tasks, eligible_open_tasks(store, clock.now));
+  const OpenTask* chosen = choose_task(tasks, today, clock.now);
+  // Nothing eligible: the win stays as it is rather than being rewritten to the same state.
+  if (chosen == nullptr) return {};
+  return set_task_win(store, clock.today, chosen->id, clock.now);
+}
+
+StoreResult<void> refresh_task_win(Store& store, const LocalNow& clock,
+                                   const std::string& task_id) {
+  KESTRO_ASSIGN_OR_RETURN(std::optional<Win> win, task_win_of(store, clock.today));
+  if (!win || win->state != "open" || win->task_id != task_id) return {};
+  return choose_task_win(store, clock);
+}
+
+StoreResult<void> update_plan_completion(sql::Transaction& tx, std::string_view date, EpochMs now) {
+  sql::Connection& db = tx.db();
+  std::int64_t done = 0;
+  {
+    KESTRO_ASSIGN_OR_RETURN(auto stmt, db.prepare("SELECT COUNT(*) FROM daily_action WHERE "
+                                                  "plan_date = ?1 AND state = 'done'"));
+    stmt.bind(1, date);
+    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+    if (row) done = stmt.get_int(0);
+  }
+  bool easy_day = false;
+  {
+    KESTRO_ASSIGN_OR_RETURN(auto stmt, db.prepare(kEasyDayExists));
+    stmt.bind(1, date);
+    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+    easy_day = row && stmt.get_int(0) != 0;
+  }
+  // On an easy day the wins set aside (and an empty task win) no longer count.
+  std::int64_t counted = 3;
+  if (easy_day) {
+    KESTRO_ASSIGN_OR_RETURN(auto stmt,
+                            db.prepare("SELECT COUNT(*) FROM daily_action WHERE plan_date = ?1 AND "
+                                       "state <> 'skipped' AND action_type <> 'empty'"));
+    stmt.bind(1, date);
+    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+    counted = row ? stmt.get_int(0) : 0;
+  }
+  const bool complete = counted > 0 && done == counted;
+  KESTRO_ASSIGN_OR_RETURN(auto update,
+                          db.prepare("UPDATE daily_plan SET completed_at = ?2, updated_at = ?3, "
+                                     "version = version + 1 WHERE plan_date = ?1"));
+  return update.bind(1, date)
+      .bind(2, complete ? std::optional<EpochMs>(now) : std::nullopt)
+      .bind(3, now)
+      .run();
+}
+
+StoreResult<void> rebuild_plan_if_untouched(Store& store, const LocalNow& clock) {
+  KESTRO_TRY(ensure_plan(store, clock));
+  KESTRO_ASSIGN_OR_RETURN(std::vector<Win> wins, load_wins(store, clock.today));
+  const bool untouched =
+      std::all_of(wins.begin(), wins.end(), [](const Win& win) { return win.state == "open"; });
+  if (!untouched) return {};
+  KESTRO_ASSIGN_OR_RETURN(bool easy_day, query_exists(store, kEasyDayExists, clock.today));
+  if (easy_day) return {};
+  {
+    KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin(store.db()));
+    for (const char* sql : {"DELETE FROM daily_action WHERE plan_date = ?1",
+                            "DELETE FROM daily_plan WHERE plan_date = ?1"}) {
+      KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare(sql));
+      KESTRO_TRY(stmt.bind(1, clock.today).run());
+    }
+    KESTRO_TRY(tx.commit());
+  }
+  return ensure_plan(store, clock);
+}
+
+}  // namespace kestro

@@ -1,5 +1,7 @@
 // The day plan: three wins a day (a task, a health action or movement session, a good deed),
 // created once per date and changed only through the operations below and the easy day.
+// Results are plain values owned by the caller; store operations run under the caller's
+// store lock and open their own transactions (never nested) unless they take one.
 //
 // Win states: open -> done (complete_win, completing its task, a "complete" response);
 // done -> open (reopen_win, reopening its task); open -> skipped and back (the easy day, a
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "core/clock/clock.h"
+#include "core/engine/content.h"
+#include "core/store/preferences.h"
 #include "core/store/store.h"
 #include "core/store/tasks.h"
 
@@ -44,34 +48,58 @@ bool task_order_less(const OpenTask& a, const OpenTask& b);
 // The task with the highest base score, the first in task order among equals; none when
 // the list is empty. Points into `tasks`.
 const OpenTask* choose_task(const std::vector<OpenTask>& tasks, DayNumber today, EpochMs now);
-// Rotation through a catalogue list by day number, skipping recently used ids.
+// Rotation through a catalogue list by day number, skipping recently used ids; the id at
+// the day's start position when every id was used recently; none for an empty list.
 std::optional<std::string> rotate(const std::vector<std::string>& ids,
                                   const std::set<std::string>& recent, DayNumber day);
+// The id that replaces `current`: the next one after it in list order (cyclically) that is
+// neither `current` nor recently used, else the next one that is not `current`; none when the
+// list holds nothing but `current`.
+std::optional<std::string> next_replacement(const std::vector<std::string>& ids,
+                                            const std::string& current,
+                                            const std::set<std::string>& recent);
+// The three wins of a new plan in slot order, all open: the best open task (or "empty"), a
+// movement session on a movement day unless "move" is switched off (else a health action by
+// rotation), and a good deed by rotation.
+std::vector<Win> build_wins(const std::vector<OpenTask>& tasks, const Preferences& prefs,
+                            bool is_movement_day, const ContentCatalogue& content,
+                            const std::set<std::string>& recent, DayNumber today, EpochMs now);
 
 // ---- Store operations --------------------------------------------------------------------
 
-// Creates today's plan when it does not exist yet.
+// Creates today's plan when it does not exist yet: the plan row and its three wins in one
+// transaction. A plan that exists is left alone (success). Invalid "today is not a date"
+// for a clock reading whose today does not parse.
 StoreResult<void> ensure_plan(Store& store, const LocalNow& clock);
 // The date's wins in slot order (task, health, good); empty when the date has no plan.
 StoreResult<std::vector<Win>> load_wins(Store& store, std::string_view date);
 // NotFound when the date has no win in that slot.
 StoreResult<Win> find_win(Store& store, std::string_view date, std::string_view slot);
 
-// Already done: success, nothing written. Invalid "this win has nothing to complete" for an
-// empty task win.
+// Marks today's win in `slot` done; a task win completes its task (complete_task), a
+// movement win records its session. Already done: success, nothing written. NotFound for a
+// missing win or a task win without a task; Invalid "this win has nothing to complete" for
+// an empty task win.
 StoreResult<void> complete_win(Store& store, const LocalNow& clock, const std::string& slot);
+// Opens today's win in `slot` whatever its state; a task win reopens its task (reopen_task);
+// any other win loses its session, its newest completion event and its active dismissals.
+// NotFound for a missing win or a task win without a task.
 StoreResult<void> reopen_win(Store& store, const LocalNow& clock, const std::string& slot);
-// Invalid "this win cannot be replaced" for task, empty and movement wins.
+// Gives a health or good win the next catalogue id (next_replacement) and opens it. Invalid
+// "this win cannot be replaced" for task, empty and movement wins; NotFound for a missing
+// win, a win without a key, or a list with no other id.
 StoreResult<void> replace_win(Store& store, const LocalNow& clock, const std::string& slot);
 // After a task was added or restored: an empty task win takes the best eligible task.
 StoreResult<void> fill_task_win(Store& store, const LocalNow& clock);
 // After `task_id` was deleted or suppressed: if it is today's open task win, the win takes
 // the best other eligible task, or becomes empty.
-StoreResult<void> refresh_task_win(Store& store, const LocalNow& clock,
-                                   const std::string& task_id);
+StoreResult<void> refresh_task_win(Store& store, const LocalNow& clock, const std::string& task_id);
+// Points the date's task win at `task_id` (action type "task"), or makes it "empty" when
+// none, and opens it. One statement; the easy day runs it inside its own transaction.
+StoreResult<void> set_task_win(Store& store, std::string_view date,
+                               const std::optional<std::string>& task_id, EpochMs now);
 // Inside the caller's transaction: sets or clears the plan's completed_at.
-StoreResult<void> update_plan_completion(sql::Transaction& tx, std::string_view date,
-                                         EpochMs now);
+StoreResult<void> update_plan_completion(sql::Transaction& tx, std::string_view date, EpochMs now);
 // After onboarding: rebuilds today's plan when none of its wins was touched and no easy day
 // is applied, so the first plan reflects what onboarding entered.
 StoreResult<void> rebuild_plan_if_untouched(Store& store, const LocalNow& clock);
