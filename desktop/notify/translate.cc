@@ -15,7 +15,9 @@ Json parse_catalogue(const char* text) {
   return std::move(parsed).value();
 }
 
-bool is_hr(std::string_view language) { return language == kLanguageHr; }
+bool is_hr(std::string_view language) {
+  return language == kLanguageHr;
+}
 
 // A text parameter goes in unchanged; anything else in its JSON form, so a number shows as
 // its digits. Invalid UTF-8 inside a nested value is replaced rather than thrown about.
@@ -54,42 +56,54 @@ const Json& catalogue(std::string_view language) {
 }
 
 std::string translate(std::string_view language, std::string_view key, const Json& params) {
-  static const Json kNoParams = Json::object();
-  const Json& named = params.is_object() ? params : kNoParams;
+  return translate(catalogue(language), language, key, params);
+}
 
+std::string translate(const Json& entries, std::string_view language, std::string_view key,
+                      const Json& params) {
   std::int64_t count = 0;
-  if (auto it = named.find("count"); it != named.end()) count = json_to_int(*it).value_or(0);
-
-  const Json& entries = catalogue(language);
-  std::string template_text(key);
-  if (auto it = entries.find(key); it != entries.end()) {
-    if (it->is_string()) {
-      template_text = it->get<std::string>();
-    } else if (it->is_object()) {
-      auto form = it->find(plural_form(language, count));
-      if (form == it->end()) form = it->find("other");
-      if (form != it->end() && form->is_string()) template_text = form->get<std::string>();
-    }
+  if (params.is_object()) {
+    if (auto it = params.find("count"); it != params.end()) count = json_to_int(*it).value_or(0);
   }
 
+  if (entries.is_object()) {
+    if (auto it = entries.find(key); it != entries.end()) {
+      if (it->is_string()) return fill_placeholders(it->get_ref<const std::string&>(), params);
+      if (it->is_object()) {
+        auto form = it->find(plural_form(language, count));
+        if (form == it->end()) form = it->find("other");
+        if (form != it->end() && form->is_string()) {
+          return fill_placeholders(form->get_ref<const std::string&>(), params);
+        }
+      }
+    }
+  }
+  return fill_placeholders(key, params);
+}
+
+std::string fill_placeholders(std::string_view text, const Json& params) {
   std::string out;
-  out.reserve(template_text.size());
+  out.reserve(text.size());
   std::size_t pos = 0;
-  while (pos < template_text.size()) {
-    const std::size_t open = template_text.find('{', pos);
-    if (open == std::string::npos) break;
-    const std::size_t close = template_text.find('}', open + 1);
-    if (close == std::string::npos) break;
-    out.append(template_text, pos, open - pos);
-    const std::string name = template_text.substr(open + 1, close - open - 1);
-    if (auto it = named.find(name); it != named.end()) {
-      out += parameter_text(*it);
+  while (pos < text.size()) {
+    const std::size_t open = text.find('{', pos);
+    if (open == std::string_view::npos) break;
+    const std::size_t close = text.find('}', open + 1);
+    if (close == std::string_view::npos) break;
+    out.append(text.substr(pos, open - pos));
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    const Json* value = nullptr;
+    if (params.is_object()) {
+      if (auto it = params.find(name); it != params.end()) value = &*it;
+    }
+    if (value != nullptr) {
+      out += parameter_text(*value);
     } else {
-      out.append(template_text, open, close - open + 1);
+      out.append(text.substr(open, close - open + 1));
     }
     pos = close + 1;
   }
-  out.append(template_text, pos, std::string::npos);
+  out.append(text.substr(pos));
   return out;
 }
 

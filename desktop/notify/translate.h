@@ -34,6 +34,17 @@ std::string_view plural_form(std::string_view language, std::int64_t count);
 std::string translate(std::string_view language, std::string_view key,
                       const Json& params = Json::object());
 
+// The same lookup over a catalogue of the caller's (one flat object from key to a text or a
+// plural object); `translate` above runs it over the built-in catalogue of the language.
+std::string translate(const Json& catalogue, std::string_view language, std::string_view key,
+                      const Json& params);
+
+// Fills the placeholders of `text` from left to right: at each "{" the name up to the next "}"
+// is looked up in `params`; a text parameter goes in unchanged, any other value in its JSON form
+// (a number as digits); a name not among the parameters leaves the placeholder as it stands. A
+// "{" with no "}" after it ends the scan, and the rest is copied unchanged.
+std::string fill_placeholders(std::string_view text, const Json& params);
+
 // The parsed catalogue of `language` ("hr", else English): one flat object from key to a text
 // or a plural object. Parsed once, then shared read-only.
 const Json& catalogue(std::string_view language);
