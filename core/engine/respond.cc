@@ -1,3 +1,93 @@
+// Responses to suggestions.
+//
+// A response is recorded first and then applied, each step on its own: the called
+// operations (complete_task, complete_win, refresh_task_win) open their own transactions,
+// and those cannot nest inside one of ours. A failing later step therefore leaves the
+// recorded event in place; it only suppresses a suggestion for a while, which is harmless.
 #include "core/engine/respond.h"
 
-namespace kestro {}  // namespace kestro
+#include "core/engine/plan.h"
+#include "core/store/tasks.h"
+
+namespace kestro {
+namespace {
+
+// "postpone" and "replace" hide a suggestion for two hours; "dismiss" until the next day.
+constexpr EpochMs kShortSuppressionMs = 7'200'000;
+
+StoreResult<void> complete_by_kind(Store& store, const LocalNow& clock, const std::string& key,
+                                   const std::string& kind, const std::string& rest) {
+  if (kind == "task") return complete_task(store, clock, rest);
+  if (kind == "move" || kind == "health") return complete_win(store, clock, "health");
+  if (kind == "good") return complete_win(store, clock, "good");
+  if (kind == "break") {
+    return insert_recommendation_event(store, key, kind, "complete", clock.now, std::nullopt);
+  }
+  return unexpected(StoreError::invalid("this suggestion cannot be completed"));
+}
+
+// Sets an open win aside. A win that is not open is left alone, and plan completion is not
+// recalculated: setting a win aside never completes anything.
+StoreResult<void> skip_win(Store& store, const LocalNow& clock, const char* slot) {
+  KESTRO_ASSIGN_OR_RETURN(
+      auto stmt, store.db().prepare("UPDATE daily_action SET state = 'skipped', updated_at = ?2, "
+                                    "version = version + 1 WHERE id = ?1 AND state = 'open'"));
+  return stmt.bind(1, clock.today + ":" + slot).bind(2, clock.now).run();
+}
+
+}  // namespace
+
+StoreResult<void> insert_recommendation_event(Store& store, std::string_view rec_key,
+                                              std::string_view kind, std::string_view event_type,
+                                              EpochMs at, std::optional<EpochMs> until) {
+  KESTRO_ASSIGN_OR_RETURN(
+      auto stmt,
+      store.db().prepare("INSERT INTO recommendation_event (id, rec_key, kind, event_type, "
+                         "at_ms, until_ms, device_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+  return stmt.bind(1, store.new_id())
+      .bind(2, rec_key)
+      .bind(3, kind)
+      .bind(4, event_type)
+      .bind(5, at)
+      .bind(6, until)
+      .bind(7, store.device_id())
+      .run();
+}
+
+StoreResult<void> respond(Store& store, const LocalNow& clock, const std::string& key,
+                          const std::string& event_type) {
+  KESTRO_TRY(ensure_plan(store, clock));
+  const auto colon = key.find(':');
+  if (colon == std::string::npos) {
+    return unexpected(StoreError::invalid("malformed recommendation key"));
+  }
+  const std::string kind = key.substr(0, colon);
+  const std::string rest = key.substr(colon + 1);
+  if (kind == "rest") return unexpected(StoreError::invalid("rest needs no response"));
+
+  if (event_type == "complete") return complete_by_kind(store, clock, key, kind, rest);
+
+  std::optional<EpochMs> until;
+  if (event_type == "postpone" || event_type == "replace") {
+    until = clock.now + kShortSuppressionMs;
+  } else if (event_type == "dismiss") {
+    until = clock.next_day_start;
+  } else {
+    return unexpected(StoreError::invalid("unknown response"));
+  }
+  KESTRO_TRY(insert_recommendation_event(store, key, kind, event_type, clock.now, until));
+
+  if (kind == "task" && event_type == "postpone") {
+    KESTRO_ASSIGN_OR_RETURN(
+        auto stmt, store.db().prepare("UPDATE task SET postponed_count = postponed_count + 1, "
+                                      "updated_at = ?2, version = version + 1 WHERE id = ?1"));
+    return stmt.bind(1, rest).bind(2, clock.now).run();
+  }
+  if (event_type != "dismiss") return {};
+  if (kind == "task") return refresh_task_win(store, clock, rest);
+  if (kind == "move" || kind == "health") return skip_win(store, clock, "health");
+  if (kind == "good") return skip_win(store, clock, "good");
+  return {};
+}
+
+}  // namespace kestro
