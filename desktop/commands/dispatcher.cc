@@ -34,9 +34,49 @@ void Dispatcher::work() {
 
 void Dispatcher::dispatch(std::string window, std::string command, std::string args_json,
                           std::function<void(Reply)> done) {
-  (void)window;
-  (void)args_json;
-  done(Reply::failure("unknown command " + command));
+  const CommandSpec* spec = find_command(command);
+  if (!spec) {
+    done(Reply::failure("unknown command `" + command + "`"));
+    return;
+  }
+  if (!permissions_.allows(window, command)) {
+    done(Reply::failure("command `" + command + "` is not allowed in window `" + window + "`"));
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back([this, spec, window = std::move(window), args_json = std::move(args_json),
+                      done = std::move(done)] { run(*spec, window, args_json, done); });
+  }
+  wake_.notify_one();
+}
+
+void Dispatcher::run(const CommandSpec& spec, const std::string& window,
+                     const std::string& args_json, const std::function<void(Reply)>& done) {
+  Reply reply;
+  try {
+    auto args = Args::parse(spec.name, args_json);
+    if (!args) {
+      reply = Reply::failure(std::move(args).error());
+    } else {
+      CommandCall call{services_, window, *args};
+      CommandResult result = spec.handler(call);
+      if (!result) {
+        reply = Reply::failure(std::move(result).error());
+      } else {
+        // Texts from the store may hold bytes that are not UTF-8 (another client wrote
+        // them); they are replaced rather than failing the whole reply.
+        reply = Reply::success(result->dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+        for (std::string_view event : spec.after_success) {
+          if (!event.empty()) services_.events.emit(event);
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    // Nothing may escape a worker; the page still gets its one reply.
+    reply = Reply::failure(std::string("internal error: ") + e.what());
+  }
+  done(std::move(reply));
 }
 
 Reply Dispatcher::call(std::string_view window, std::string_view command,

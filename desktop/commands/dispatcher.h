@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "desktop/app/services.h"
+#include "desktop/commands/command_table.h"
 
 namespace kestro {
 
@@ -58,8 +59,12 @@ class Dispatcher {
 
  private:
   void work();
+  // Runs one permitted call on a worker: arguments, handler, events, reply.
+  void run(const CommandSpec& spec, const std::string& window, const std::string& args_json,
+           const std::function<void(Reply)>& done);
 
   AppServices services_;
+  const Permissions permissions_ = Permissions::from_table();
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;

@@ -1,0 +1,294 @@
+#include "desktop/float/float_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "desktop/app/identity.h"
+#include "desktop/settings/settings.h"
+#include "desktop/theme/theme.h"
+#include "desktop/tray/tray.h"
+
+namespace kestro {
+
+namespace {
+
+constexpr double kMarginLogical = 24;
+constexpr double kMinFitHeight = 56;
+constexpr double kMaxFitHeight = 720;
+
+std::int64_t overlap_area(const Rect& a, const Rect& b) {
+  std::int64_t left = std::max<std::int64_t>(a.x, b.x);
+  std::int64_t top = std::max<std::int64_t>(a.y, b.y);
+  std::int64_t right =
+      std::min<std::int64_t>(std::int64_t{a.x} + a.width, std::int64_t{b.x} + b.width);
+  std::int64_t bottom =
+      std::min<std::int64_t>(std::int64_t{a.y} + a.height, std::int64_t{b.y} + b.height);
+  if (right <= left || bottom <= top) return 0;
+  return (right - left) * (bottom - top);
+}
+
+// The monitor holding most of `rect`; on equal overlap the later one. None when no monitor
+// overlaps it at all.
+const Monitor* best_overlap(const std::vector<Monitor>& monitors, const Rect& rect) {
+  const Monitor* best = nullptr;
+  std::int64_t best_area = 0;
+  for (const auto& monitor : monitors) {
+    std::int64_t area = overlap_area(rect, monitor.work_area);
+    if (area > 0 && area >= best_area) {
+      best = &monitor;
+      best_area = area;
+    }
+  }
+  return best;
+}
+
+SizeLimits limits_for(const FloatPlacement& placement) {
+  WidthLimits width = mode_width_limits(placement.mode);
+  double height = placement.height();
+  return SizeLimits{width.min, height, width.max, height};
+}
+
+// Moves the float with the moving flag set, so that the window's own move events do not
+// write intermediate sizes into the placement.
+void move_float(AppServices& services, const Rect& target) {
+  services.state.moving.store(true);
+  (void)services.platform.move_to_client_rect(kFloatLabel, target);
+  services.state.moving.store(false);
+}
+
+// Resizes the float to the mode size of `placement`, keeping the edges nearest the screen's
+// edges, and records where it went.
+void apply_geometry(AppServices& services, const FloatPlacement& placement) {
+  Platform& platform = services.platform;
+  if (!platform.window_exists(kFloatLabel) || !platform.window_handle(kFloatLabel)) return;
+  std::lock_guard geometry(services.state.geometry_mutex());
+  auto client = platform.client_rect(kFloatLabel);
+  if (!client) return;
+  auto monitors = platform.monitors(kFloatLabel);
+  const Monitor* monitor = best_overlap(monitors, *client);
+  if (!monitor) return;
+  std::int32_t width = to_physical(placement.width(), monitor->scale);
+  std::int32_t height = to_physical(placement.height(), monitor->scale);
+  const Rect& area = monitor->work_area;
+  std::int64_t area_centre_x = std::int64_t{area.x} + area.width / 2;
+  std::int64_t area_centre_y = std::int64_t{area.y} + area.height / 2;
+  Rect target = *client;
+  target.width = width;
+  target.height = height;
+  if (std::int64_t{client->x} + client->width / 2 >= area_centre_x) {
+    target.x = client->x + client->width - width;
+  }
+  if (std::int64_t{client->y} + client->height / 2 >= area_centre_y) {
+    target.y = client->y + client->height - height;
+  }
+  target = clamp_rect(target, area);
+  services.state.moving.store(true);
+  (void)platform.set_size_limits(kFloatLabel, limits_for(placement));
+  (void)platform.move_to_client_rect(kFloatLabel, target);
+  services.state.moving.store(false);
+  services.state.with_placement([&](FloatPlacement& live) {
+    live.x = target.x;
+    live.y = target.y;
+  });
+  services.state.placement_dirty.store(true);
+}
+
+}  // namespace
+
+WidthLimits mode_width_limits(std::string_view mode) {
+  if (mode == "daily") return {340, 400};
+  return {240, 300};
+}
+
+std::int32_t to_physical(double logical, double scale) {
+  double value = std::round(logical * scale);
+  if (!(value >= std::numeric_limits<std::int32_t>::min())) {
+    return std::numeric_limits<std::int32_t>::min();
+  }
+  if (value > std::numeric_limits<std::int32_t>::max()) {
+    return std::numeric_limits<std::int32_t>::max();
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+Rect clamp_rect(Rect rect, const Rect& area) {
+  rect.width = std::min(rect.width, area.width);
+  rect.height = std::min(rect.height, area.height);
+  std::int64_t max_x = std::int64_t{area.x} + area.width - rect.width;
+  std::int64_t max_y = std::int64_t{area.y} + area.height - rect.height;
+  rect.x = static_cast<std::int32_t>(std::clamp<std::int64_t>(rect.x, area.x, max_x));
+  rect.y = static_cast<std::int32_t>(std::clamp<std::int64_t>(rect.y, area.y, max_y));
+  return rect;
+}
+
+std::optional<Rect> choose_placement(std::optional<std::pair<std::int32_t, std::int32_t>> saved,
+                                     const std::vector<Monitor>& monitors, double width,
+                                     double height) {
+  if (saved) {
+    const Monitor* winner = nullptr;
+    std::int64_t winner_area = 0;
+    for (const auto& monitor : monitors) {
+      Rect rect{saved->first, saved->second, to_physical(width, monitor.scale),
+                to_physical(height, monitor.scale)};
+      std::int64_t area = overlap_area(rect, monitor.work_area);
+      if (area > 0 && area >= winner_area) {
+        winner = &monitor;
+        winner_area = area;
+      }
+    }
+    if (winner) {
+      Rect rect{saved->first, saved->second, to_physical(width, winner->scale),
+                to_physical(height, winner->scale)};
+      return clamp_rect(rect, winner->work_area);
+    }
+  }
+  if (monitors.empty()) return std::nullopt;
+  auto current =
+      std::find_if(monitors.begin(), monitors.end(), [](const Monitor& m) { return m.current; });
+  const Monitor& monitor = current != monitors.end() ? *current : monitors.front();
+  std::int32_t margin = to_physical(kMarginLogical, monitor.scale);
+  std::int32_t w = to_physical(width, monitor.scale);
+  std::int32_t h = to_physical(height, monitor.scale);
+  const Rect& area = monitor.work_area;
+  std::int64_t x = std::int64_t{area.x} + area.width - margin - w;
+  std::int64_t y = std::int64_t{area.y} + area.height - h - margin;
+  Rect rect{static_cast<std::int32_t>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX)),
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(y, INT32_MIN, INT32_MAX)), w, h};
+  return clamp_rect(rect, area);
+}
+
+bool float_visible(AppServices& services) {
+  auto visible = services.platform.window_visible(kFloatLabel);
+  return visible && *visible;
+}
+
+PlatformResult ensure_float(AppServices& services) {
+  Platform& platform = services.platform;
+  if (platform.window_exists(kFloatLabel)) return {};
+  FloatPlacement placement = services.state.placement();
+  bool on_top = get_bool_setting(services.state, kFloatOnTopSetting);
+  bool dark = is_dark(services);
+  bool glass = services.state.glass();
+
+  WindowSpec spec;
+  spec.label = std::string(kFloatLabel);
+  spec.title = identity::kFloatWindowTitle;
+  spec.width = placement.width();
+  spec.height = placement.height();
+  spec.always_on_top = on_top;
+  spec.decorated = false;
+  spec.resizable = true;
+  spec.minimizable = false;
+  spec.maximizable = false;
+  spec.focusable = false;
+  spec.transparent = glass;
+  spec.background_rgb = dark ? kDarkBackground : kLightBackground;
+  KESTRO_TRY(platform.create_window(spec));
+  (void)platform.set_size_limits(kFloatLabel, limits_for(placement));
+
+  std::optional<std::pair<std::int32_t, std::int32_t>> saved;
+  if (placement.x && placement.y) saved = std::pair(*placement.x, *placement.y);
+  auto chosen = choose_placement(saved, platform.monitors(kFloatLabel), placement.width(),
+                                 placement.height());
+  if (chosen && platform.window_handle(kFloatLabel)) {
+    move_float(services, *chosen);
+    services.state.with_placement([&](FloatPlacement& live) {
+      live.x = chosen->x;
+      live.y = chosen->y;
+    });
+  }
+  return {};
+}
+
+void show_float(AppServices& services) {
+  Platform& platform = services.platform;
+  // Showing must not take the keyboard from the window the user works in; where the
+  // system hands it over anyway, give it back.
+  auto before = platform.foreground_window();
+  (void)platform.show_window_without_focus(kFloatLabel);
+  auto after = platform.foreground_window();
+  if (before && (!after || after->handle != before->handle)) {
+    (void)platform.set_foreground_window(before->handle);
+  }
+  services.events.emit(kEventSettingsChanged);
+  refresh_tray_menu(services);
+}
+
+void hide_float(AppServices& services) {
+  (void)services.platform.hide_window(kFloatLabel);
+  refresh_tray_menu(services);
+}
+
+void toggle_float(AppServices& services) {
+  if (float_visible(services)) {
+    hide_float(services);
+    return;
+  }
+  write_bool_setting(services.state, kFloatEnabledSetting, true);
+  if (ensure_float(services)) show_float(services);
+}
+
+void destroy_float(AppServices& services) {
+  if (services.platform.window_exists(kFloatLabel)) {
+    (void)services.platform.close_window(kFloatLabel);
+  }
+}
+
+void set_float_on_top(AppServices& services, bool on_top) {
+  write_bool_setting(services.state, kFloatOnTopSetting, on_top);
+  services.state.stepped_aside.store(false);
+  if (services.platform.window_exists(kFloatLabel)) {
+    (void)services.platform.set_always_on_top(kFloatLabel, on_top);
+  }
+}
+
+void float_fit(AppServices& services, double height) {
+  if (!services.platform.window_exists(kFloatLabel)) return;
+  // NaN is no height at all; it takes the smallest.
+  double fitted = std::isnan(height) ? kMinFitHeight
+                                     : std::ceil(std::clamp(height, kMinFitHeight, kMaxFitHeight));
+  FloatPlacement copy = services.state.with_placement([&](FloatPlacement& live) {
+    (live.daily() ? live.daily_height : live.micro_height) = fitted;
+    return live;
+  });
+  apply_geometry(services, copy);
+}
+
+PlatformResult float_set_mode(AppServices& services, std::string_view mode) {
+  if (mode != "micro" && mode != "daily") return {};
+  KESTRO_TRY(ensure_float(services));
+  FloatPlacement copy = services.state.with_placement([&](FloatPlacement& live) {
+    live.mode = std::string(mode);
+    return live;
+  });
+  services.state.placement_dirty.store(true);
+  apply_geometry(services, copy);
+  services.events.emit(kEventSettingsChanged);
+  return {};
+}
+
+void request_float_input_focus(AppServices& services) {
+  Platform& platform = services.platform;
+  if (!platform.window_exists(kFloatLabel)) return;
+  auto handle = platform.window_handle(kFloatLabel);
+  auto foreground = platform.foreground_window();
+  if (foreground && (!handle || foreground->handle != *handle)) {
+    services.state.set_return_focus(foreground->handle);
+  }
+  (void)platform.set_focusable(kFloatLabel, true);
+  if (handle) (void)platform.set_foreground_window(*handle);
+  (void)platform.focus_window(kFloatLabel);
+}
+
+void release_float_input_focus(AppServices& services, bool return_focus) {
+  Platform& platform = services.platform;
+  if (!platform.window_exists(kFloatLabel)) return;
+  (void)platform.set_focusable(kFloatLabel, false);
+  auto remembered = services.state.take_return_focus();
+  if (return_focus && remembered && platform.handle_exists(*remembered)) {
+    (void)platform.set_foreground_window(*remembered);
+  }
+}
+
+}  // namespace kestro

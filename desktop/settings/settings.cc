@@ -1,0 +1,188 @@
+#include "desktop/settings/settings.h"
+
+#include "core/engine/plan.h"
+#include "core/store/preferences.h"
+#include "desktop/app/identity.h"
+#include "desktop/float/float_window.h"
+#include "desktop/tray/tray.h"
+
+namespace kestro {
+
+bool get_bool_setting(AppState& state, std::string_view key) {
+  auto value = state.with_store([&](Store& store) { return get_setting(store, key); });
+  return value && value->has_value() && **value == "true";
+}
+
+std::string get_text_setting(AppState& state, std::string_view key) {
+  auto value = state.with_store([&](Store& store) { return get_setting(store, key); });
+  if (!value || !value->has_value()) return "system";
+  return **value;
+}
+
+void write_setting(AppState& state, std::string_view key, std::string_view value) {
+  (void)state.with_store([&](Store& store) { return set_setting(store, key, value); });
+}
+
+void write_bool_setting(AppState& state, std::string_view key, bool value) {
+  write_setting(state, key, value ? "true" : "false");
+}
+
+namespace {
+
+// Reads one optional member: absent or null is no change; `check` tells the wanted type.
+template <class T>
+Result<void, std::string> read_member(const Json& patch, const char* name, const char* wanted,
+                                      bool (Json::*check)() const noexcept, std::optional<T>& out) {
+  auto it = patch.find(name);
+  if (it == patch.end() || it->is_null()) return {};
+  if (!((*it).*check)()) {
+    return unexpected("member \"" + std::string(name) + "\": expected " + wanted + ", found " +
+                      it->type_name());
+  }
+  out = it->get<T>();
+  return {};
+}
+
+}  // namespace
+
+Result<AppSettingsPatch, std::string> decode_app_settings_patch(const Json& value) {
+  if (!value.is_object()) {
+    return unexpected(std::string("expected an object, found ") + value.type_name());
+  }
+  AppSettingsPatch patch;
+  KESTRO_TRY(read_member(value, "theme", "a string", &Json::is_string, patch.theme));
+  KESTRO_TRY(read_member(value, "language", "a string", &Json::is_string, patch.language));
+  KESTRO_TRY(
+      read_member(value, "floatEnabled", "a boolean", &Json::is_boolean, patch.float_enabled));
+  KESTRO_TRY(read_member(value, "floatOnTop", "a boolean", &Json::is_boolean, patch.float_on_top));
+  KESTRO_TRY(read_member(value, "floatIntroDismissed", "a boolean", &Json::is_boolean,
+                         patch.float_intro_dismissed));
+  KESTRO_TRY(read_member(value, "autostart", "a boolean", &Json::is_boolean, patch.autostart));
+  KESTRO_TRY(read_member(value, "shortcutEnabled", "a boolean", &Json::is_boolean,
+                         patch.shortcut_enabled));
+  KESTRO_TRY(read_member(value, "onboarded", "a boolean", &Json::is_boolean, patch.onboarded));
+  return patch;
+}
+
+OrderedJson get_app_settings(AppServices& services) {
+  AppState& state = services.state;
+
+  struct StoreFacts {
+    bool reminders_on = false;
+    bool any_task = false;
+  };
+  StoreFacts facts = state.with_store([](Store& store) {
+    StoreFacts read;
+    auto prefs = load_preferences(store);
+    read.reminders_on = prefs && (prefs->reminder_morning || prefs->reminder_evening);
+    // Any row at all, done or deleted too: someone who ever added a task has used the
+    // program and must not be sent through onboarding again.
+    if (auto stmt = store.db().prepare("SELECT EXISTS(SELECT 1 FROM task)")) {
+      auto row = stmt->step();
+      read.any_task = row && *row && stmt->get_int(0) != 0;
+    }
+    return read;
+  });
+
+  bool blocked = facts.reminders_on && services.notifications.notifications_blocked();
+
+  std::string theme = get_text_setting(state, kThemeSetting);
+  std::string language = get_text_setting(state, kLanguageSetting);
+  bool float_enabled = get_bool_setting(state, kFloatEnabledSetting);
+  bool float_shown = float_visible(services);
+  bool float_on_top = get_bool_setting(state, kFloatOnTopSetting);
+
+  struct PlacementFacts {
+    std::string mode;
+    bool glass = false;
+    bool intro_dismissed = false;
+    bool autostart = false;
+    bool shortcut_enabled = false;
+    bool shortcut_available = true;
+  };
+  PlacementFacts placed = state.with_placement([&](FloatPlacement& placement) {
+    PlacementFacts read;
+    read.mode = placement.daily() ? "daily" : "micro";
+    read.glass = state.glass();
+    read.intro_dismissed = get_bool_setting(state, kFloatIntroDismissedSetting);
+    auto autostart = services.platform.autostart_enabled();
+    read.autostart = autostart && *autostart;
+    read.shortcut_enabled = get_bool_setting(state, kShortcutEnabledSetting);
+    read.shortcut_available = state.shortcut_available.load();
+    return read;
+  });
+
+  OrderedJson json;
+  json["theme"] = theme;
+  json["language"] = language;
+  json["floatEnabled"] = float_enabled;
+  json["floatVisible"] = float_shown;
+  json["floatOnTop"] = float_on_top;
+  json["floatMode"] = placed.mode;
+  json["floatGlass"] = placed.glass;
+  json["floatIntroDismissed"] = placed.intro_dismissed;
+  json["autostart"] = placed.autostart;
+  json["shortcutEnabled"] = placed.shortcut_enabled;
+  json["shortcutAvailable"] = placed.shortcut_available;
+  json["version"] = identity::kVersion;
+  json["onboarded"] = facts.any_task || get_bool_setting(state, kOnboardedSetting);
+  json["notificationsBlocked"] = blocked;
+  return json;
+}
+
+Result<void, std::string> update_app_settings(AppServices& services,
+                                              const AppSettingsPatch& patch) {
+  AppState& state = services.state;
+  if (patch.theme) {
+    const std::string& theme = *patch.theme;
+    if (theme != "light" && theme != "system" && theme != "dark") {
+      return unexpected(std::string("unknown theme"));
+    }
+    write_setting(state, kThemeSetting, theme);
+  }
+  if (patch.language) {
+    const std::string& language = *patch.language;
+    if (language != "en" && language != "hr" && language != "system") {
+      return unexpected(std::string("unknown language"));
+    }
+    write_setting(state, kLanguageSetting, language);
+    refresh_tray_menu(services);
+  }
+  if (patch.float_enabled) {
+    write_bool_setting(state, kFloatEnabledSetting, *patch.float_enabled);
+    if (*patch.float_enabled) {
+      // A float created here stays hidden until its page calls window_ready.
+      if (ensure_float(services) && float_visible(services)) show_float(services);
+    } else {
+      destroy_float(services);
+    }
+    refresh_tray_menu(services);
+  }
+  if (patch.float_on_top) set_float_on_top(services, *patch.float_on_top);
+  if (patch.float_intro_dismissed) {
+    write_bool_setting(state, kFloatIntroDismissedSetting, *patch.float_intro_dismissed);
+  }
+  if (patch.onboarded) {
+    write_bool_setting(state, kOnboardedSetting, *patch.onboarded);
+    if (*patch.onboarded) {
+      LocalNow clock = services.clock();
+      auto rebuilt =
+          state.with_store([&](Store& store) { return rebuild_plan_if_untouched(store, clock); });
+      if (!rebuilt) return unexpected(rebuilt.error().text());
+      services.events.emit(kEventDataChanged);
+    }
+  }
+  if (patch.autostart) {
+    auto done = *patch.autostart ? services.platform.enable_autostart()
+                                 : services.platform.disable_autostart();
+    if (!done) return unexpected(done.error());
+  }
+  if (patch.shortcut_enabled) {
+    write_bool_setting(state, kShortcutEnabledSetting, *patch.shortcut_enabled);
+    sync_shortcut(services);
+  }
+  services.events.emit(kEventSettingsChanged);
+  return {};
+}
+
+}  // namespace kestro

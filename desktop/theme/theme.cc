@@ -1,0 +1,26 @@
+#include "desktop/theme/theme.h"
+
+#include "desktop/settings/settings.h"
+
+namespace kestro {
+
+bool is_dark(AppServices& services) {
+  std::string theme = get_text_setting(services.state, kThemeSetting);
+  if (theme == "dark") return true;
+  if (theme == "light") return false;
+  // The desktop's colour-scheme preference needs no window to be asked, unlike a per-window
+  // query; when nobody can tell, dark avoids a white flash in a dark room.
+  return services.platform.system_prefers_dark().value_or(true);
+}
+
+std::uint32_t creation_background(AppServices& services) {
+  return is_dark(services) ? kDarkBackground : kLightBackground;
+}
+
+void apply_window_theme(AppServices& services, std::string_view label, bool dark) {
+  if (!services.platform.window_handle(label)) return;
+  // Title bar and frame follow the page; the float's border is drawn by its page's frame.
+  (void)services.platform.set_window_dark(label, dark);
+}
+
+}  // namespace kestro
