@@ -3,6 +3,7 @@
 #include "core/engine/plan.h"
 #include "core/store/preferences.h"
 #include "desktop/app/identity.h"
+#include "desktop/commands/arguments.h"
 #include "desktop/float/float_window.h"
 #include "desktop/tray/tray.h"
 
@@ -37,7 +38,7 @@ Result<void, std::string> read_member(const Json& patch, const char* name, const
   if (it == patch.end() || it->is_null()) return {};
   if (!((*it).*check)()) {
     return unexpected("member \"" + std::string(name) + "\": expected " + wanted + ", found " +
-                      it->type_name());
+                      json_kind(*it));
   }
   out = it->get<T>();
   return {};
@@ -47,7 +48,7 @@ Result<void, std::string> read_member(const Json& patch, const char* name, const
 
 Result<AppSettingsPatch, std::string> decode_app_settings_patch(const Json& value) {
   if (!value.is_object()) {
-    return unexpected(std::string("expected an object, found ") + value.type_name());
+    return unexpected("expected an object, found " + json_kind(value));
   }
   AppSettingsPatch patch;
   KESTRO_TRY(read_member(value, "theme", "a string", &Json::is_string, patch.theme));

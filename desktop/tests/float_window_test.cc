@@ -1,0 +1,125 @@
+// The float's commands over the headless platform: where a new float goes, the mode switch
+// and height fitting that keep the edge nearest the screen's edge, hiding, and lending the
+// keyboard. Invariant defended: the placement follows every move the program makes.
+#include <gmock/gmock.h>
+
+#include "desktop/float/float_window.h"
+#include "desktop/tests/command_fixture.h"
+
+namespace kestro {
+namespace {
+
+using testing::CommandTest;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::kSettings;
+
+Monitor monitor(Rect work_area, double scale, bool current = false) {
+  return Monitor{work_area, work_area, scale, current};
+}
+
+TEST(FloatPlacementTest, ChoosesASavedPlaceOrTheBottomRight) {
+  const Monitor left = monitor({0, 0, 1920, 1040}, 1.0);
+  const Monitor right = monitor({1920, 0, 1920, 1040}, 1.5, true);
+  struct Case {
+    const char* name;
+    std::optional<std::pair<std::int32_t, std::int32_t>> saved;
+    std::vector<Monitor> monitors;
+    std::optional<Rect> expected;
+  };
+  const Case cases[] = {
+      {"no saved place: bottom right of the current monitor, 24 in",
+       std::nullopt,
+       {left, right},
+       Rect{3840 - 36 - 420, 1040 - 180 - 36, 420, 180}},
+      {"saved on a monitor that is gone",
+       std::pair(-5000, 10),
+       {left, right},
+       Rect{3840 - 36 - 420, 1040 - 180 - 36, 420, 180}},
+      {"saved place kept", std::pair(100, 200), {left, right}, Rect{100, 200, 280, 120}},
+      {"straddling: the monitor holding more wins",
+       std::pair(1900, 0),
+       {left, right},
+       Rect{1920, 0, 420, 180}},
+      {"equal shares: the later monitor wins",
+       std::pair(1780, 0),
+       {left, monitor({1920, 0, 1920, 1040}, 1.0)},
+       Rect{1920, 0, 280, 120}},
+      {"no monitors", std::nullopt, {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(choose_placement(c.saved, c.monitors, 280, 120), c.expected) << c.name;
+  }
+  EXPECT_EQ(to_physical(280, 1.5), 420);
+}
+
+class FloatTest : public CommandTest {};
+
+TEST_F(FloatTest, ModeSwitchKeepsTheNearEdgesAndAnnounces) {
+  EXPECT_EQ(call("float", "float_set_mode", R"({"mode":"large"})"), Reply::success("null"));
+  EXPECT_FALSE(platform_.window("float")) << "an unknown mode changes nothing";
+  EXPECT_THAT(events(), IsEmpty());
+
+  ok("float", "float_set_mode", R"({"mode":"daily"})");
+  EXPECT_THAT(events(), ElementsAre(kSettings));
+  auto shown = platform_.window("float");
+  ASSERT_TRUE(shown);
+  // Created at the bottom right (1616, 896, 280 x 120); growing keeps bottom and right.
+  EXPECT_EQ(shown->client, (Rect{1920 - 24 - 364, 1040 - 24 - 560, 364, 560}));
+  EXPECT_EQ(shown->limits, (SizeLimits{340, 560, 400, 560}));
+  FloatPlacement placement = state_->placement();
+  EXPECT_EQ(placement.mode, "daily");
+  EXPECT_EQ(placement.x, shown->client.x);
+  EXPECT_EQ(placement.y, shown->client.y);
+  EXPECT_TRUE(state_->placement_dirty.load());
+  EXPECT_FALSE(state_->moving.load());
+  EXPECT_EQ(Json::parse(ok("main", "get_app_settings"))["floatMode"], "daily");
+}
+
+TEST_F(FloatTest, FitHoldsTheHeightWithinItsLimits) {
+  ok("float", "float_fit", R"({"height":300})");
+  EXPECT_EQ(state_->placement().micro_height, 120) << "no float window: nothing happens";
+  ASSERT_TRUE(ensure_float(*services_));
+  const std::pair<const char*, double> cases[] = {
+      {R"({"height":30})", 56}, {R"({"height":1000})", 720}, {R"({"height":120.2})", 121}};
+  for (const auto& [args, height] : cases) {
+    ok("float", "float_fit", args);
+    EXPECT_EQ(state_->placement().micro_height, height) << args;
+    EXPECT_EQ(platform_.window("float")->client.height, height) << args;
+  }
+  EXPECT_THAT(events(), IsEmpty());
+}
+
+TEST_F(FloatTest, HideAnnouncesAndToggleShowsAgain) {
+  ASSERT_TRUE(platform_.create_tray("KESTRO.", {}, {}));
+  ok("float", "float_set_mode", R"({"mode":"micro"})");
+  ok("float", "window_ready");
+  events();
+  ok("float", "float_hide");
+  EXPECT_FALSE(platform_.window("float")->visible);
+  EXPECT_EQ(platform_.tray_menu().front().label, "Show FLOAT");
+  EXPECT_THAT(events(), ElementsAre(kSettings));
+
+  toggle_float(*services_);
+  EXPECT_TRUE(platform_.window("float")->visible);
+  EXPECT_EQ(setting("float.enabled"), "true");
+  EXPECT_THAT(events(), ElementsAre(kSettings));
+}
+
+TEST_F(FloatTest, KeyboardGoesBackToTheWindowThatHadIt) {
+  ASSERT_TRUE(ensure_float(*services_));
+  platform_.set_foreign_foreground(77);
+  ok("float", "float_request_input_focus");
+  EXPECT_TRUE(platform_.window("float")->focusable);
+  EXPECT_EQ(platform_.foreground_window()->handle, platform_.window("float")->handle);
+  ok("float", "float_release_input_focus", R"({"returnFocus":true})");
+  EXPECT_FALSE(platform_.window("float")->focusable);
+  EXPECT_EQ(platform_.foreground_window()->handle, 77u);
+
+  ok("float", "float_request_input_focus");
+  ok("float", "float_release_input_focus", R"({"returnFocus":false})");
+  EXPECT_EQ(platform_.foreground_window()->handle, platform_.window("float")->handle);
+}
+
+}  // namespace
+}  // namespace kestro
