@@ -1,0 +1,368 @@
+#include "core/engine/easy_day.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/engine/plan.h"
+
+namespace kestro {
+namespace {
+
+// Moved tasks land on the next two weeks; a day is full with two tasks, or with one task and
+// more than two hours in all.
+constexpr std::int64_t kHorizonDays = 14;
+constexpr std::int64_t kDayMinutes = 120;
+constexpr std::int64_t kShortMinutes = 10;
+
+[[noreturn]] void fault(const char* expectation) {
+  std::fprintf(stderr, "KESTRO.: %s\n", expectation);
+  std::abort();
+}
+
+std::optional<std::int64_t> due_diff(const OpenTask& task, DayNumber today) {
+  if (!task.due_date) return std::nullopt;
+  auto due = parse_date(*task.due_date);
+  if (!due) return std::nullopt;
+  return *due - today;
+}
+
+bool due_by_today(const OpenTask& task, DayNumber today) {
+  auto diff = due_diff(task, today);
+  return diff && *diff <= 0;
+}
+
+const Win* open_win(const std::vector<Win>& wins, std::string_view slot) {
+  for (const Win& win : wins) {
+    if (win.slot == slot && win.state == "open") return &win;
+  }
+  return nullptr;
+}
+
+// Load of one future day: tasks due on it and their estimated minutes.
+struct DayLoad {
+  std::int64_t tasks = 0;
+  std::int64_t minutes = 0;
+};
+
+}  // namespace
+
+OrderedJson to_json(const EasyOffer& offer) {
+  OrderedJson out = OrderedJson::object();
+  out["reasonKey"] = offer.reason_key;
+  out["params"] = offer.params;
+  return out;
+}
+
+EasyPlan compute_easy_plan(const RecommendationContext& ctx, const std::vector<std::string>& keep) {
+  DayNumber today = parse_date(ctx.today).value_or(0);
+  Suppressions suppressed(ctx);
+  const std::string* main_task = main_task_id(ctx);
+  auto is_main = [&](const OpenTask& t) { return main_task != nullptr && *main_task == t.id; };
+
+  // The pile, in easy-day order: base score descending, then task order.
+  struct Piled {
+    const OpenTask* task;
+    std::int64_t score;
+  };
+  std::vector<Piled> pile;
+  const OpenTask* anchor = nullptr;
+  std::int64_t anchor_total = 0;
+  std::array<DayLoad, kHorizonDays + 1> load{};
+  for (const OpenTask& task : ctx.tasks) {
+    auto diff = due_diff(task, today);
+    bool due = diff && *diff <= 0;
+    if (diff && *diff >= 1 && *diff <= kHorizonDays) {
+      load[*diff].tasks += 1;
+      load[*diff].minutes += task.estimate_minutes.value_or(0);
+    }
+    if (!due && !is_main(task)) continue;
+    std::int64_t score = base_score(task, today, ctx.now);
+    if (due) pile.push_back({&task, score});
+    if (suppressed.task(task.id)) continue;
+    std::int64_t total = score + (is_main(task) ? 25 : 0);
+    if (anchor == nullptr || total > anchor_total ||
+        (total == anchor_total && task_order_less(task, *anchor))) {
+      anchor = &task;
+      anchor_total = total;
+    }
+  }
+  std::stable_sort(pile.begin(), pile.end(), [](const Piled& a, const Piled& b) {
+    if (a.score != b.score) return a.score > b.score;
+    return task_order_less(*a.task, *b.task);
+  });
+
+  EasyPlan plan;
+  if (anchor != nullptr) {
+    plan.anchor = anchor->id;
+    plan.keep.push_back(anchor->id);
+  }
+  std::unordered_set<std::string_view> kept_by_user(keep.begin(), keep.end());
+  for (const Piled& p : pile) {
+    const OpenTask& task = *p.task;
+    if (&task == anchor) continue;
+    if (task.importance == 2 || kept_by_user.contains(task.id)) {
+      plan.keep.push_back(task.id);
+      continue;
+    }
+    std::int64_t estimate = task.estimate_minutes.value_or(0);
+    std::int64_t offset = 0;
+    for (std::int64_t d = 1; d <= kHorizonDays && offset == 0; ++d) {
+      if (load[d].tasks == 0 || (load[d].tasks == 1 && load[d].minutes + estimate <= kDayMinutes)) {
+        offset = d;
+      }
+    }
+    if (offset == 0) {
+      offset = 1;
+      for (std::int64_t d = 2; d <= kHorizonDays; ++d) {
+        if (load[d].tasks < load[offset].tasks) offset = d;
+      }
+    }
+    load[offset].tasks += 1;
+    load[offset].minutes += estimate;
+    if (!task.due_date) fault("everything in the pile has a date");
+    plan.moves.push_back(EasyMove{task.id, *task.due_date, format_date(today + offset)});
+  }
+
+  const Win* health = open_win(ctx.wins, "health");
+  plan.shorten_movement = health != nullptr && health->action_type == "move" &&
+                          (!health->minutes || *health->minutes >= kShortMinutes + 1);
+  plan.new_minutes = kShortMinutes;
+  plan.set_aside_good = open_win(ctx.wins, "good") != nullptr;
+  plan.available = !plan.moves.empty() || plan.set_aside_good || plan.shorten_movement;
+  return plan;
+}
+
+std::optional<EasyOffer> easy_offer(const RecommendationContext& ctx) {
+  if (ctx.easy_day_active || is_quiet(ctx)) return std::nullopt;
+  Suppressions suppressed(ctx);
+  if (suppressed.key("easy:" + ctx.today)) return std::nullopt;
+
+  DayNumber today = parse_date(ctx.today).value_or(0);
+  std::int64_t count = 0;
+  std::int64_t minutes = 0;
+  for (const OpenTask& task : ctx.tasks) {
+    if (suppressed.task(task.id) || !due_by_today(task, today)) continue;
+    ++count;
+    minutes += task.estimate_minutes.value_or(0);
+  }
+  if (count <= 1) return std::nullopt;
+  EasyOffer offer;
+  if (minutes > minutes_left(ctx)) {
+    offer.reason_key = "next.easy.offer.overloaded";
+    offer.params["dueMinutes"] = minutes;
+    return offer;
+  }
+  if (count == 2) return std::nullopt;
+  offer.reason_key = "next.easy.offer.pile";
+  offer.params["count"] = count;
+  return offer;
+}
+
+OrderedJson easy_plan_json(const EasyPlan& plan, const RecommendationContext& ctx) {
+  std::unordered_map<std::string_view, const OpenTask*> by_id;
+  by_id.reserve(ctx.tasks.size());
+  for (const OpenTask& task : ctx.tasks) by_id.emplace(task.id, &task);
+
+  // Member names and order: a contract with the interface.
+  OrderedJson keep = OrderedJson::array();
+  for (const std::string& id : plan.keep) {
+    auto it = by_id.find(id);
+    if (it == by_id.end()) continue;
+    const char* note = plan.anchor == id             ? "anchor"
+                       : it->second->importance == 2 ? "important"
+                                                     : "yours";
+    OrderedJson item = OrderedJson::object();
+    item["id"] = id;
+    item["title"] = it->second->title;
+    item["note"] = note;
+    keep.push_back(std::move(item));
+  }
+  OrderedJson moves = OrderedJson::array();
+  for (const EasyMove& move : plan.moves) {
+    auto it = by_id.find(move.task_id);
+    if (it == by_id.end()) continue;
+    OrderedJson item = OrderedJson::object();
+    item["id"] = move.task_id;
+    item["title"] = it->second->title;
+    item["fromDate"] = move.from_date;
+    item["toDate"] = move.to_date;
+    moves.push_back(std::move(item));
+  }
+  OrderedJson movement = nullptr;
+  if (plan.shorten_movement) {
+    const Win* health = find_slot(ctx.wins, "health");
+    movement = OrderedJson::object();
+    movement["activity"] = health != nullptr ? health->action_key.value_or("walk") : "walk";
+    movement["fromMinutes"] = health != nullptr ? health->minutes.value_or(15) : 15;
+    movement["toMinutes"] = plan.new_minutes;
+  }
+
+  OrderedJson out = OrderedJson::object();
+  out["keep"] = std::move(keep);
+  out["moves"] = std::move(moves);
+  out["movement"] = std::move(movement);
+  out["setAsideGood"] = plan.set_aside_good;
+  return out;
+}
+
+StoreResult<OrderedJson> get_easy_plan(Store& store, const LocalNow& clock,
+                                       const std::vector<std::string>& keep) {
+  KESTRO_TRY(ensure_plan(store, clock));
+  KESTRO_ASSIGN_OR_RETURN(RecommendationContext ctx, load_context(store, clock, std::nullopt));
+  return easy_plan_json(compute_easy_plan(ctx, keep), ctx);
+}
+
+StoreResult<bool> easy_day_active(Store& store, std::string_view date) {
+  KESTRO_ASSIGN_OR_RETURN(
+      auto stmt, store.db().prepare("SELECT EXISTS(SELECT 1 FROM easy_day WHERE plan_date = ?1)"));
+  stmt.bind(1, date);
+  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+  return row && stmt.get_int(0) != 0;
+}
+
+StoreResult<std::int64_t> easy_day_moved_count(Store& store, std::string_view date) {
+  KESTRO_ASSIGN_OR_RETURN(
+      auto stmt, store.db().prepare("SELECT COUNT(*) FROM easy_day_move WHERE plan_date = ?1"));
+  stmt.bind(1, date);
+  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+  return row ? stmt.get_int(0) : 0;
+}
+
+namespace {
+
+StoreResult<void> run(sql::Transaction& tx, std::string_view sql, auto&&... values) {
+  KESTRO_ASSIGN_OR_RETURN(auto stmt, tx.db().prepare(sql));
+  int index = 0;
+  (stmt.bind(++index, values), ...);
+  return stmt.run();
+}
+
+std::string win_id(std::string_view date, std::string_view slot) {
+  std::string id(date);
+  id += ':';
+  id += slot;
+  return id;
+}
+
+}  // namespace
+
+StoreResult<void> apply_easy_day(Store& store, const LocalNow& clock,
+                                 const std::vector<std::string>& keep) {
+  KESTRO_TRY(ensure_plan(store, clock));
+  KESTRO_ASSIGN_OR_RETURN(bool active, easy_day_active(store, clock.today));
+  if (active) return {};
+  KESTRO_ASSIGN_OR_RETURN(RecommendationContext ctx, load_context(store, clock, std::nullopt));
+  EasyPlan plan = compute_easy_plan(ctx, keep);
+  const Win* task_win = open_win(ctx.wins, "task");
+  const Win* health_win = find_slot(ctx.wins, "health");
+
+  KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin(store.db()));
+  std::optional<std::string> prior_task = task_win != nullptr ? task_win->task_id : std::nullopt;
+  std::optional<std::int64_t> prior_minutes;
+  if (plan.shorten_movement && health_win != nullptr) prior_minutes = health_win->minutes;
+  KESTRO_TRY(run(tx,
+                 "INSERT INTO easy_day (plan_date, applied_at, prior_task_id, prior_minutes, "
+                 "good_was_open, device_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                 clock.today, clock.now, prior_task, prior_minutes,
+                 std::int64_t{plan.set_aside_good ? 1 : 0}, store.device_id()));
+
+  for (const EasyMove& move : plan.moves) {
+    KESTRO_TRY(run(tx,
+                   "UPDATE task SET due_date = ?2, updated_at = ?3, version = version + 1 "
+                   "WHERE id = ?1 AND status = 'open' AND deleted_at IS NULL",
+                   move.task_id, move.to_date, clock.now));
+    // Written even when the task changed meanwhile: undo only restores a task still on the
+    // date recorded here, so a stale row restores nothing.
+    KESTRO_TRY(run(tx,
+                   "INSERT INTO easy_day_move (id, plan_date, task_id, from_date, to_date, "
+                   "device_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                   win_id(clock.today, move.task_id), clock.today, move.task_id, move.from_date,
+                   move.to_date, store.device_id()));
+  }
+
+  if (task_win != nullptr) {
+    if (plan.anchor) {
+      if (task_win->task_id != plan.anchor) {
+        KESTRO_TRY(set_task_win(store, clock.today, plan.anchor, clock.now));
+      }
+    } else if (task_win->task_id &&
+               std::any_of(plan.moves.begin(), plan.moves.end(),
+                           [&](const EasyMove& m) { return m.task_id == *task_win->task_id; })) {
+      KESTRO_TRY(set_task_win(store, clock.today, std::nullopt, clock.now));
+    }
+  }
+  if (plan.shorten_movement) {
+    KESTRO_TRY(run(tx,
+                   "UPDATE daily_action SET minutes = ?2, updated_at = ?3, version = version + 1 "
+                   "WHERE id = ?1",
+                   win_id(clock.today, "health"), plan.new_minutes, clock.now));
+  }
+  if (plan.set_aside_good) {
+    KESTRO_TRY(run(tx,
+                   "UPDATE daily_action SET state = 'skipped', updated_at = ?2, "
+                   "version = version + 1 WHERE id = ?1 AND state = 'open'",
+                   win_id(clock.today, "good"), clock.now));
+  }
+  KESTRO_TRY(update_plan_completion(tx, clock.today, clock.now));
+  return tx.commit();
+}
+
+StoreResult<void> undo_easy_day(Store& store, const LocalNow& clock) {
+  KESTRO_TRY(ensure_plan(store, clock));
+  std::optional<std::string> prior_task;
+  std::optional<std::int64_t> prior_minutes;
+  bool good_was_open = false;
+  {
+    KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare("SELECT prior_task_id, prior_minutes, "
+                                                          "good_was_open FROM easy_day "
+                                                          "WHERE plan_date = ?1"));
+    stmt.bind(1, clock.today);
+    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+    if (!row) return {};
+    prior_task = stmt.get_opt_text(0);
+    prior_minutes = stmt.get_opt_int(1);
+    good_was_open = stmt.get_int(2) == 1;
+  }
+
+  KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin(store.db()));
+  KESTRO_TRY(run(tx,
+                 "UPDATE task SET "
+                 "due_date = (SELECT m.from_date FROM easy_day_move m WHERE m.plan_date = ?1 "
+                 "AND m.task_id = task.id), "
+                 "updated_at = ?2, version = version + 1 "
+                 "WHERE status = 'open' AND deleted_at IS NULL "
+                 "AND EXISTS (SELECT 1 FROM easy_day_move m WHERE m.plan_date = ?1 "
+                 "AND m.task_id = task.id AND m.to_date = task.due_date)",
+                 clock.today, clock.now));
+  if (prior_task) {
+    KESTRO_TRY(run(tx,
+                   "UPDATE daily_action SET action_type = 'task', task_id = ?2, updated_at = ?3, "
+                   "version = version + 1 "
+                   "WHERE id = ?1 AND state = 'open' "
+                   "AND EXISTS (SELECT 1 FROM task WHERE id = ?2 AND status = 'open' "
+                   "AND deleted_at IS NULL)",
+                   win_id(clock.today, "task"), *prior_task, clock.now));
+  }
+  if (prior_minutes) {
+    KESTRO_TRY(run(tx,
+                   "UPDATE daily_action SET minutes = ?2, updated_at = ?3, version = version + 1 "
+                   "WHERE id = ?1 AND state = 'open' AND action_type = 'move'",
+                   win_id(clock.today, "health"), *prior_minutes, clock.now));
+  }
+  if (good_was_open) {
+    KESTRO_TRY(run(tx,
+                   "UPDATE daily_action SET state = 'open', updated_at = ?2, "
+                   "version = version + 1 WHERE id = ?1 AND state = 'skipped'",
+                   win_id(clock.today, "good"), clock.now));
+  }
+  KESTRO_TRY(run(tx, "DELETE FROM easy_day_move WHERE plan_date = ?1", clock.today));
+  KESTRO_TRY(run(tx, "DELETE FROM easy_day WHERE plan_date = ?1", clock.today));
+  KESTRO_TRY(update_plan_completion(tx, clock.today, clock.now));
+  return tx.commit();
+}
+
+}  // namespace kestro
