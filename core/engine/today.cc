@@ -1,0 +1,124 @@
+#include "core/engine/today.h"
+
+#include <algorithm>
+
+namespace kestro {
+namespace {
+
+OrderedJson optional_text(const std::optional<std::string>& text) {
+  return text ? OrderedJson(*text) : OrderedJson(nullptr);
+}
+
+// The label of a win other than a task win; a missing action key counts as empty text.
+std::optional<std::string> label_key(const Win& win) {
+  std::string key = win.action_key.value_or("");
+  if (win.action_type == "task") return std::nullopt;
+  if (win.action_type == "empty") return "wins.task.empty";
+  if (win.action_type == "move") return "activity." + key + ".action";
+  if (win.action_type == "health") return "health." + key;
+  return "good." + key;
+}
+
+// A task win's title. Tasks are only ever soft-deleted, so the row is there, deleted or not;
+// should another client have removed it outright, the win shows no title rather than the
+// whole view failing.
+StoreResult<std::optional<std::string>> task_title(Store& store, const std::string& task_id) {
+  KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare("SELECT title FROM task WHERE id = ?1"));
+  stmt.bind(1, task_id);
+  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+  if (!row) return std::optional<std::string>();
+  return std::optional<std::string>(stmt.get_text(0));
+}
+
+}  // namespace
+
+OrderedJson to_json(const WinView& view) {
+  const Win& win = view.win;
+  OrderedJson params = OrderedJson::object();
+  if (win.action_type == "move") params["minutes"] = win.minutes.value_or(15);
+  OrderedJson out = OrderedJson::object();
+  out["slot"] = win.slot;
+  out["state"] = win.state;
+  out["actionType"] = win.action_type;
+  out["taskId"] = optional_text(win.task_id);
+  out["title"] = optional_text(view.title);
+  out["labelKey"] = optional_text(label_key(win));
+  out["params"] = std::move(params);
+  out["minutes"] = win.minutes ? OrderedJson(*win.minutes) : OrderedJson(nullptr);
+  out["replaceable"] =
+      (win.action_type == "health" || win.action_type == "good") && win.state != "done";
+  return out;
+}
+
+OrderedJson to_json(const EasyDayState& easy_day) {
+  OrderedJson out = OrderedJson::object();
+  out["active"] = easy_day.active;
+  out["offer"] = easy_day.offer ? to_json(*easy_day.offer) : OrderedJson(nullptr);
+  out["available"] = easy_day.available;
+  out["movedCount"] = easy_day.moved_count;
+  return out;
+}
+
+OrderedJson to_json(const TodayView& view) {
+  OrderedJson wins = OrderedJson::array();
+  for (const WinView& win : view.wins) wins.push_back(to_json(win));
+  OrderedJson out = OrderedJson::object();
+  out["date"] = view.date;
+  out["greetingKey"] = view.greeting_key;
+  out["timeOfDay"] = view.time_of_day;
+  out["next"] = to_json(view.next);
+  out["wins"] = std::move(wins);
+  out["winsDone"] = view.wins_done;
+  out["winsTotal"] = view.wins_total;
+  out["dayComplete"] = view.day_complete;
+  out["movement"] = to_json(view.movement);
+  out["openTaskCount"] = view.open_task_count;
+  out["easyDay"] = to_json(view.easy_day);
+  return out;
+}
+
+StoreResult<TodayView> get_today(Store& store, const LocalNow& clock,
+                                 std::optional<std::int64_t> available) {
+  KESTRO_TRY(ensure_plan(store, clock));
+  // The context carries the preferences the view needs (quiet hours, weekly goal, week
+  // start), read once for both.
+  KESTRO_ASSIGN_OR_RETURN(RecommendationContext ctx, load_context(store, clock, available));
+
+  TodayView view;
+  view.date = clock.today;
+  view.next = next_action(ctx);
+
+  view.wins.reserve(ctx.wins.size());
+  for (const Win& win : ctx.wins) {
+    WinView item{win, std::nullopt};
+    if (win.action_type == "task" && win.task_id) {
+      KESTRO_ASSIGN_OR_RETURN(item.title, task_title(store, *win.task_id));
+    }
+    view.wins.push_back(std::move(item));
+  }
+  view.wins_done = std::count_if(ctx.wins.begin(), ctx.wins.end(),
+                                 [](const Win& w) { return w.state == "done"; });
+  view.wins_total = 3;
+  if (ctx.easy_day_active) {
+    view.wins_total = std::count_if(ctx.wins.begin(), ctx.wins.end(), [](const Win& w) {
+      return w.state != "skipped" && w.action_type != "empty";
+    });
+  }
+  view.day_complete = view.wins_total > 0 && view.wins_done == view.wins_total;
+
+  KESTRO_ASSIGN_OR_RETURN(view.easy_day.moved_count, easy_day_moved_count(store, clock.today));
+  view.greeting_key = greeting_key(clock.minute_of_day, ctx.quiet_start, ctx.quiet_end);
+  view.time_of_day = time_of_day(clock.minute_of_day);
+  view.movement =
+      movement_summary(ctx.today, ctx.week_starts_on, ctx.weekly_goal, ctx.session_dates);
+
+  view.easy_day.active = ctx.easy_day_active;
+  if (!ctx.easy_day_active) {
+    view.easy_day.offer = easy_offer(ctx);
+    view.easy_day.available = compute_easy_plan(ctx, {}).available;
+  }
+  view.open_task_count = static_cast<std::int64_t>(ctx.tasks.size());
+  return view;
+}
+
+}  // namespace kestro
