@@ -1,6 +1,7 @@
 // Responses: the user's answer to a suggestion (complete, postpone, replace, dismiss),
 // recorded as a recommendation event that suppresses the suggestion for a while, plus the
-// answer's effect on tasks and wins.
+// answer's effect on tasks and wins. Runs under the caller's store lock; the events stay on
+// this device. Event types and key forms are a contract with the interface.
 #pragma once
 
 #include <optional>

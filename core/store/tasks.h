@@ -1,7 +1,9 @@
 // Tasks: the user's own to-do items, their validation, their JSON form and the seven task
 // operations. Completing, reopening, adding, deleting and restoring a task also keep today's
 // task win in step (see plan.h).
-// The JSON member names and order of Task and TaskLists are a contract with the interface.
+// Operations run under the caller's store lock; records returned are plain values owned by
+// the caller. The JSON member names and order of Task and TaskLists are a contract with the
+// interface.
 #pragma once
 
 #include <cstdint>
