@@ -3,9 +3,8 @@
 // Completing and reopening run in one transaction together with the completion event, the
 // task win and the plan's completion, so those rows change together or not at all. Adding,
 // deleting and restoring write the task row first and then ask the plan to catch up; the
-// plan step is not part of the same transaction because ensure_plan opens its own, and a
-// failure there is reported although the task change stays (the next ensure_plan or
-// fill_task_win repairs the plan).
+// plan step is not part of the same transaction because ensure_plan opens its own, so a
+// failure there is reported although the task change stays.
 #include "core/store/tasks.h"
 
 #include <cstddef>
