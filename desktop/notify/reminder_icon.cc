@@ -92,6 +92,8 @@ constexpr unsigned char kIcon[] = {
 
 }  // namespace
 
-std::span<const unsigned char> reminder_icon_png() { return kIcon; }
+std::span<const unsigned char> reminder_icon_png() {
+  return kIcon;
+}
 
 }  // namespace kestro
