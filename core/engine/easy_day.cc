@@ -57,57 +57,83 @@ OrderedJson to_json(const EasyOffer& offer) {
   return out;
 }
 
-EasyPlan compute_easy_plan(const RecommendationContext& ctx, const std::vector<std::string>& keep) {
-  DayNumber today = parse_date(ctx.today).value_or(0);
-  Suppressions suppressed(ctx);
-  const std::string* main_task = main_task_id(ctx);
-  auto is_main = [&](const OpenTask& t) { return main_task != nullptr && *main_task == t.id; };
+namespace {
 
-  // The pile, in easy-day order: base score descending, then task order.
-  struct Piled {
-    const OpenTask* task;
-    std::int64_t score;
-  };
+struct Piled {
+  const OpenTask* task;
+  std::int64_t score;  // base score
+};
+
+// The pile (unordered), the anchor and the load of the next two weeks, in one pass.
+struct Gathered {
   std::vector<Piled> pile;
   const OpenTask* anchor = nullptr;
+  std::array<DayLoad, kHorizonDays + 1> load{};  // by day offset; entry 0 unused
+};
+
+Gathered gather(const RecommendationContext& ctx, DayNumber today) {
+  Suppressions suppressed(ctx);
+  const std::string* main_task = main_task_id(ctx);
+  Gathered g;
   std::int64_t anchor_total = 0;
-  std::array<DayLoad, kHorizonDays + 1> load{};
   for (const OpenTask& task : ctx.tasks) {
     auto diff = due_diff(task, today);
     bool due = diff && *diff <= 0;
     if (diff && *diff >= 1 && *diff <= kHorizonDays) {
-      load[*diff].tasks += 1;
-      load[*diff].minutes += task.estimate_minutes.value_or(0);
+      g.load[*diff].tasks += 1;
+      g.load[*diff].minutes += task.estimate_minutes.value_or(0);
     }
-    if (!due && !is_main(task)) continue;
+    bool is_main = main_task != nullptr && *main_task == task.id;
+    if (!due && !is_main) continue;
     std::int64_t score = base_score(task, today, ctx.now);
-    if (due) pile.push_back({&task, score});
+    if (due) g.pile.push_back({&task, score});
     if (suppressed.task(task.id)) continue;
-    std::int64_t total = score + (is_main(task) ? 25 : 0);
-    if (anchor == nullptr || total > anchor_total ||
-        (total == anchor_total && task_order_less(task, *anchor))) {
-      anchor = &task;
+    std::int64_t total = score + (is_main ? 25 : 0);
+    if (g.anchor == nullptr || total > anchor_total ||
+        (total == anchor_total && task_order_less(task, *g.anchor))) {
+      g.anchor = &task;
       anchor_total = total;
     }
   }
-  std::stable_sort(pile.begin(), pile.end(), [](const Piled& a, const Piled& b) {
+  return g;
+}
+
+bool shortens_movement(const RecommendationContext& ctx) {
+  const Win* health = open_win(ctx.wins, "health");
+  return health != nullptr && health->action_type == "move" &&
+         (!health->minutes || *health->minutes >= kShortMinutes + 1);
+}
+
+bool sets_aside_good(const RecommendationContext& ctx) {
+  return open_win(ctx.wins, "good") != nullptr;
+}
+
+}  // namespace
+
+EasyPlan compute_easy_plan(const RecommendationContext& ctx, const std::vector<std::string>& keep) {
+  DayNumber today = parse_date(ctx.today).value_or(0);
+  Gathered g = gather(ctx, today);
+  // Easy-day order: base score descending, then task order.
+  std::stable_sort(g.pile.begin(), g.pile.end(), [](const Piled& a, const Piled& b) {
     if (a.score != b.score) return a.score > b.score;
     return task_order_less(*a.task, *b.task);
   });
 
   EasyPlan plan;
-  if (anchor != nullptr) {
-    plan.anchor = anchor->id;
-    plan.keep.push_back(anchor->id);
+  if (g.anchor != nullptr) {
+    plan.anchor = g.anchor->id;
+    plan.keep.push_back(g.anchor->id);
   }
   std::unordered_set<std::string_view> kept_by_user(keep.begin(), keep.end());
-  for (const Piled& p : pile) {
+  auto& load = g.load;
+  for (const Piled& p : g.pile) {
     const OpenTask& task = *p.task;
-    if (&task == anchor) continue;
+    if (&task == g.anchor) continue;
     if (task.importance == 2 || kept_by_user.contains(task.id)) {
       plan.keep.push_back(task.id);
       continue;
     }
+    // The first day with room: no task yet, or one task and at most two hours with this one.
     std::int64_t estimate = task.estimate_minutes.value_or(0);
     std::int64_t offset = 0;
     for (std::int64_t d = 1; d <= kHorizonDays && offset == 0; ++d) {
@@ -115,6 +141,7 @@ EasyPlan compute_easy_plan(const RecommendationContext& ctx, const std::vector<s
         offset = d;
       }
     }
+    // Every day full: the least busy, the earliest of equals.
     if (offset == 0) {
       offset = 1;
       for (std::int64_t d = 2; d <= kHorizonDays; ++d) {
@@ -127,13 +154,20 @@ EasyPlan compute_easy_plan(const RecommendationContext& ctx, const std::vector<s
     plan.moves.push_back(EasyMove{task.id, *task.due_date, format_date(today + offset)});
   }
 
-  const Win* health = open_win(ctx.wins, "health");
-  plan.shorten_movement = health != nullptr && health->action_type == "move" &&
-                          (!health->minutes || *health->minutes >= kShortMinutes + 1);
+  plan.shorten_movement = shortens_movement(ctx);
   plan.new_minutes = kShortMinutes;
-  plan.set_aside_good = open_win(ctx.wins, "good") != nullptr;
+  plan.set_aside_good = sets_aside_good(ctx);
   plan.available = !plan.moves.empty() || plan.set_aside_good || plan.shorten_movement;
   return plan;
+}
+
+bool easy_plan_available(const RecommendationContext& ctx) {
+  if (shortens_movement(ctx) || sets_aside_good(ctx)) return true;
+  // With nothing kept by the user, every pile task but the anchor and the important ones
+  // moves.
+  Gathered g = gather(ctx, parse_date(ctx.today).value_or(0));
+  return std::any_of(g.pile.begin(), g.pile.end(),
+                     [&](const Piled& p) { return p.task != g.anchor && p.task->importance != 2; });
 }
 
 std::optional<EasyOffer> easy_offer(const RecommendationContext& ctx) {

@@ -58,6 +58,10 @@ OrderedJson to_json(const EasyOffer& offer);
 // match no task due by today have no effect.
 EasyPlan compute_easy_plan(const RecommendationContext& ctx, const std::vector<std::string>& keep);
 
+// compute_easy_plan(ctx, {}).available, without ordering the pile or placing the moves: the
+// Today view asks this on every refresh.
+bool easy_plan_available(const RecommendationContext& ctx);
+
 // Whether to offer an easy day now: none while one is active, in the quiet hours, after "not
 // today" to "easy:" + today, or when fewer than two unsuppressed tasks are due by today.
 std::optional<EasyOffer> easy_offer(const RecommendationContext& ctx);

@@ -453,44 +453,56 @@ OrderedJson to_json(const NextAction& next) {
 
 namespace {
 
-StoreResult<std::vector<EpochMs>> read_instants(Store& store, std::string_view sql, EpochMs since) {
-  KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare(sql));
-  stmt.bind(1, since);
-  std::vector<EpochMs> out;
-  while (true) {
-    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    if (!row) return out;
-    out.push_back(stmt.get_int(0));
-  }
-}
-
+// The newest completed break of any age, when none lies in the last seven days. Break keys are
+// "break:" + date (the kind is always the key's part before its first ":"), so the key index
+// narrows the search to breaks alone; asking by kind alone would walk back through every
+// answer ever given, all of them for a user who never takes a break.
 StoreResult<std::optional<EpochMs>> read_last_break(Store& store) {
   KESTRO_ASSIGN_OR_RETURN(auto stmt,
                           store.db().prepare("SELECT MAX(at_ms) FROM recommendation_event "
-                                             "WHERE event_type = 'complete' AND kind = 'break'"));
+                                             "WHERE rec_key >= 'break:' AND rec_key < 'break;' "
+                                             "AND kind = 'break' AND event_type = 'complete'"));
   KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
   if (!row) return std::optional<EpochMs>();
   return stmt.get_opt_int(0);
 }
 
-StoreResult<std::vector<RecentResponse>> read_recent_responses(Store& store, EpochMs since) {
+// The answers of the last seven days, read once: completions of the last three hours go to
+// the two completion lists, everything that is not a completion to the recent responses.
+// A break completed in these days is the newest of all (the read has no upper bound), which
+// spares the search through older answers.
+StoreResult<void> read_recent_events(Store& store, RecommendationContext& ctx) {
   KESTRO_ASSIGN_OR_RETURN(
-      auto stmt,
-      store.db().prepare("SELECT rec_key, kind, event_type, at_ms, until_ms FROM "
-                         "recommendation_event WHERE event_type <> 'complete' AND at_ms >= ?1"));
-  stmt.bind(1, since);
-  std::vector<RecentResponse> out;
+      auto stmt, store.db().prepare("SELECT rec_key, kind, event_type, at_ms, until_ms FROM "
+                                    "recommendation_event WHERE at_ms >= ?1"));
+  stmt.bind(1, ctx.now - kResponseLookback);
+  const EpochMs completions_since = ctx.now - kCompletionLookback;
   while (true) {
     KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    if (!row) return out;
-    out.push_back(RecentResponse{stmt.get_text(0), stmt.get_text(1), stmt.get_text(2),
-                                 stmt.get_int(3), stmt.get_opt_int(4)});
+    if (!row) break;
+    std::string kind = stmt.get_text(1);
+    std::string event_type = stmt.get_text(2);
+    EpochMs at = stmt.get_int(3);
+    if (event_type != "complete") {
+      ctx.recent_responses.push_back(RecentResponse{
+          stmt.get_text(0), std::move(kind), std::move(event_type), at, stmt.get_opt_int(4)});
+    } else if (kind == "break") {
+      if (!ctx.last_break || at > *ctx.last_break) ctx.last_break = at;
+    } else if (at >= completions_since) {
+      ctx.recent_completions.push_back(at);
+      if (kind == "task") ctx.recent_task_completions.push_back(at);
+    }
   }
+  if (!ctx.last_break) {
+    KESTRO_ASSIGN_OR_RETURN(ctx.last_break, read_last_break(store));
+  }
+  return {};
 }
 
 }  // namespace
 
-StoreResult<RecommendationContext> load_context(Store& store, const LocalNow& clock,
+StoreResult<RecommendationContext> load_context(sql::Transaction& /*snapshot*/, Store& store,
+                                                const LocalNow& clock,
                                                 std::optional<std::int64_t> available) {
   auto today = parse_date(clock.today);
   if (!today) return unexpected(StoreError::invalid("today is not a date"));
@@ -512,23 +524,19 @@ StoreResult<RecommendationContext> load_context(Store& store, const LocalNow& cl
                           session_dates_since(store, format_date(*today - kSessionLookbackDays)));
   KESTRO_ASSIGN_OR_RETURN(ctx.wins, load_wins(store, clock.today));
   KESTRO_ASSIGN_OR_RETURN(ctx.tasks, open_tasks(store));
-  EpochMs completions_since = clock.now - kCompletionLookback;
-  KESTRO_ASSIGN_OR_RETURN(
-      ctx.recent_completions,
-      read_instants(store,
-                    "SELECT at_ms FROM recommendation_event WHERE event_type = 'complete' "
-                    "AND kind <> 'break' AND at_ms >= ?1",
-                    completions_since));
-  KESTRO_ASSIGN_OR_RETURN(
-      ctx.recent_task_completions,
-      read_instants(store,
-                    "SELECT at_ms FROM recommendation_event WHERE event_type = 'complete' "
-                    "AND kind = 'task' AND at_ms >= ?1",
-                    completions_since));
-  KESTRO_ASSIGN_OR_RETURN(ctx.last_break, read_last_break(store));
-  KESTRO_ASSIGN_OR_RETURN(ctx.recent_responses,
-                          read_recent_responses(store, clock.now - kResponseLookback));
+  KESTRO_TRY(read_recent_events(store, ctx));
   KESTRO_ASSIGN_OR_RETURN(ctx.easy_day_active, easy_day_active(store, clock.today));
+  return ctx;
+}
+
+StoreResult<RecommendationContext> load_context(Store& store, const LocalNow& clock,
+                                                std::optional<std::int64_t> available) {
+  // One read transaction: a consistent snapshot, and one WAL read lock instead of one per
+  // statement, which is most of the cost on a small store.
+  KESTRO_ASSIGN_OR_RETURN(auto snapshot, sql::Transaction::begin(store.db()));
+  KESTRO_ASSIGN_OR_RETURN(RecommendationContext ctx,
+                          load_context(snapshot, store, clock, available));
+  KESTRO_TRY(snapshot.commit());
   return ctx;
 }
 

@@ -78,10 +78,16 @@ OrderedJson to_json(const Suggestion& suggestion);
 OrderedJson to_json(const NextAction& next);
 
 // Reads the snapshot for `clock` (preferences, movement session dates, today's wins, open
-// tasks, recent completions, last break, recent responses, easy-day flag, in that order).
-// The first store error ends the load and is returned; Invalid "today is not a date" when the
-// clock's today does not parse. Writes nothing.
+// tasks, the last seven days of answers, last break, easy-day flag) inside one read
+// transaction of its own, so it must not be called inside another. The first store error ends
+// the load and is returned; Invalid "today is not a date" when the clock's today does not
+// parse. Writes nothing.
 StoreResult<RecommendationContext> load_context(Store& store, const LocalNow& clock,
+                                                std::optional<std::int64_t> available);
+// The same, inside the caller's transaction, for a caller that reads more from the same
+// snapshot.
+StoreResult<RecommendationContext> load_context(sql::Transaction& snapshot, Store& store,
+                                                const LocalNow& clock,
                                                 std::optional<std::int64_t> available);
 
 // The suggestion for now, and up to two alternatives. Pure; never fails on stored data (a

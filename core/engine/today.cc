@@ -80,9 +80,11 @@ OrderedJson to_json(const TodayView& view) {
 StoreResult<TodayView> get_today(Store& store, const LocalNow& clock,
                                  std::optional<std::int64_t> available) {
   KESTRO_TRY(ensure_plan(store, clock));
-  // The context carries the preferences the view needs (quiet hours, weekly goal, week
-  // start), read once for both.
-  KESTRO_ASSIGN_OR_RETURN(RecommendationContext ctx, load_context(store, clock, available));
+  // Every read below comes from one snapshot. The context carries the preferences the view
+  // needs (quiet hours, weekly goal, week start), read once for both.
+  KESTRO_ASSIGN_OR_RETURN(auto snapshot, sql::Transaction::begin(store.db()));
+  KESTRO_ASSIGN_OR_RETURN(RecommendationContext ctx,
+                          load_context(snapshot, store, clock, available));
 
   TodayView view;
   view.date = clock.today;
@@ -107,6 +109,7 @@ StoreResult<TodayView> get_today(Store& store, const LocalNow& clock,
   view.day_complete = view.wins_total > 0 && view.wins_done == view.wins_total;
 
   KESTRO_ASSIGN_OR_RETURN(view.easy_day.moved_count, easy_day_moved_count(store, clock.today));
+  KESTRO_TRY(snapshot.commit());
   view.greeting_key = greeting_key(clock.minute_of_day, ctx.quiet_start, ctx.quiet_end);
   view.time_of_day = time_of_day(clock.minute_of_day);
   view.movement =
@@ -115,7 +118,7 @@ StoreResult<TodayView> get_today(Store& store, const LocalNow& clock,
   view.easy_day.active = ctx.easy_day_active;
   if (!ctx.easy_day_active) {
     view.easy_day.offer = easy_offer(ctx);
-    view.easy_day.available = compute_easy_plan(ctx, {}).available;
+    view.easy_day.available = easy_plan_available(ctx);
   }
   view.open_task_count = static_cast<std::int64_t>(ctx.tasks.size());
   return view;

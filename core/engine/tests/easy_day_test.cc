@@ -41,6 +41,14 @@ RecommendationContext context(std::vector<OpenTask> tasks, int minute = 600) {
   return ctx;
 }
 
+// The proposal with nothing kept, checking on the way that the Today view's shortcut for its
+// `available` flag agrees.
+EasyPlan plan_of(const RecommendationContext& ctx) {
+  EasyPlan plan = compute_easy_plan(ctx, {});
+  EXPECT_EQ(easy_plan_available(ctx), plan.available);
+  return plan;
+}
+
 void suppress(RecommendationContext& ctx, std::string key) {
   std::string kind = key.substr(0, key.find(':'));
   ctx.recent_responses.push_back(
@@ -53,7 +61,7 @@ TEST(EasyPlan, AnchorsTheMostUrgentTaskAndSpreadsTheRest) {
   // Three tasks due today and one overdue, equal in all but their creation.
   RecommendationContext ctx = context({task("t3", kToday, {}, 1, 3), task("o", "2025-03-09"),
                                        task("t1", kToday, {}, 1, 1), task("t2", kToday, {}, 1, 2)});
-  EasyPlan plan = compute_easy_plan(ctx, {});
+  EasyPlan plan = plan_of(ctx);
   EXPECT_EQ(plan.anchor, "o");
   EXPECT_EQ(plan.keep, std::vector<std::string>{"o"});
   // A day holding one task of 0 minutes still fits a second; a day holding two fits no more.
@@ -90,7 +98,7 @@ TEST(EasyPlan, MovedTaskGoesToTheFirstDayWithRoom) {
   for (const auto& c : cases) {
     std::vector<OpenTask> tasks = {task("anchor", "2025-03-09"), task("m", kToday, c.estimate)};
     for (const auto& day : c.future) tasks.insert(tasks.end(), day.begin(), day.end());
-    EasyPlan plan = compute_easy_plan(context(tasks), {});
+    EasyPlan plan = plan_of(context(tasks));
     ASSERT_EQ(plan.moves.size(), 1u) << c.name;
     EXPECT_EQ(plan.moves[0], (EasyMove{"m", kToday, c.expected})) << c.name;
   }
@@ -102,7 +110,7 @@ TEST(EasyPlan, MovedTaskGoesToTheFirstDayWithRoom) {
     auto more = on(day, day == 6 || day == 9 ? 2 : 3, 0);
     tasks.insert(tasks.end(), more.begin(), more.end());
   }
-  EasyPlan plan = compute_easy_plan(context(tasks), {});
+  EasyPlan plan = plan_of(context(tasks));
   EXPECT_EQ(plan.moves,
             (std::vector<EasyMove>{{"m", kToday, "2025-03-16"}, {"n", kToday, "2025-03-19"}}));
 }
@@ -129,6 +137,18 @@ TEST(EasyPlan, KeepsTheAnchorTheImportantAndTheChosen) {
             R"({"keep":[{"id":"o","title":"Title o","note":"anchor"},)"
             R"({"id":"k","title":"Title k","note":"yours"}],"moves":[],)"
             R"("movement":null,"setAsideGood":false})");
+}
+
+TEST(EasyPlan, NothingToDoWhenTheWholePileStays) {
+  EasyPlan plan = plan_of(context({task("o", "2025-03-09", {}, 2), task("i", kToday, {}, 2)}));
+  EXPECT_EQ(plan.keep, (std::vector<std::string>{"o", "i"}));
+  EXPECT_TRUE(plan.moves.empty());
+  EXPECT_FALSE(plan.available);
+  // Kept by the user's choice, the proposal is empty too, while the Today view (which keeps
+  // nothing) still sees something to lighten.
+  RecommendationContext ctx = context({task("o", "2025-03-09"), task("k", kToday)});
+  EXPECT_FALSE(compute_easy_plan(ctx, {"k"}).available);
+  EXPECT_TRUE(plan_of(ctx).available);
 }
 
 TEST(EasyPlan, AnchorIsTheBestUnsuppressedDueOrMainTask) {
@@ -172,7 +192,7 @@ TEST(EasyPlan, AnchorIsTheBestUnsuppressedDueOrMainTask) {
     RecommendationContext ctx = context(c.tasks);
     if (c.main_task) ctx.wins[0] = win("task", "open", "task", {}, {}, c.main_task);
     for (const std::string& key : c.suppressed) suppress(ctx, key);
-    EasyPlan plan = compute_easy_plan(ctx, {});
+    EasyPlan plan = plan_of(ctx);
     EXPECT_EQ(plan.anchor, c.anchor) << c.name;
     std::vector<std::string> keep;
     if (c.anchor) keep.push_back(*c.anchor);
@@ -181,8 +201,7 @@ TEST(EasyPlan, AnchorIsTheBestUnsuppressedDueOrMainTask) {
   // A suppressed task in the pile is still moved.
   RecommendationContext ctx = context({task("o", "2025-03-09"), task("d", kToday)});
   suppress(ctx, "task:o");
-  EXPECT_EQ(compute_easy_plan(ctx, {}).moves,
-            (std::vector<EasyMove>{{"o", "2025-03-09", "2025-03-11"}}));
+  EXPECT_EQ(plan_of(ctx).moves, (std::vector<EasyMove>{{"o", "2025-03-09", "2025-03-11"}}));
 }
 
 TEST(EasyPlan, ShortensMovementAndSetsTheGoodDeedAside) {
@@ -210,7 +229,7 @@ TEST(EasyPlan, ShortensMovementAndSetsTheGoodDeedAside) {
   for (const auto& c : cases) {
     RecommendationContext ctx = context({});
     ctx.wins = {win("task", "open", "empty"), c.health, c.good};
-    EasyPlan plan = compute_easy_plan(ctx, {});
+    EasyPlan plan = plan_of(ctx);
     EXPECT_EQ(plan.shorten_movement, c.shorten) << c.name;
     EXPECT_EQ(plan.set_aside_good, c.set_aside) << c.name;
     EXPECT_EQ(plan.available, c.shorten || c.set_aside) << c.name;
