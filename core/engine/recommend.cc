@@ -453,18 +453,32 @@ OrderedJson to_json(const NextAction& next) {
 
 namespace {
 
-// The newest completed break of any age, when none lies in the last seven days. Break keys are
-// "break:" + date (the kind is always the key's part before its first ":"), so the key index
-// narrows the search to breaks alone; asking by kind alone would walk back through every
-// answer ever given, all of them for a user who never takes a break.
+// The newest completed break of any age, when none lies in the last seven days. The table
+// has no index on kind, and walking the answers back in time to the last break costs every
+// answer ever given for a user who never takes one. Break keys are "break:" + date (the kind
+// is always the key's part before its first ":"), so the key index finds the break with the
+// newest key date, near the end, and the time index then looks only at what came after it;
+// the result is the newest break whatever the dates in the keys say.
 StoreResult<std::optional<EpochMs>> read_last_break(Store& store) {
+  std::optional<EpochMs> newest_by_key;
+  {
+    KESTRO_ASSIGN_OR_RETURN(auto stmt,
+                            store.db().prepare("SELECT at_ms FROM recommendation_event "
+                                               "WHERE rec_key >= 'break:' AND rec_key < 'break;' "
+                                               "AND kind = 'break' AND event_type = 'complete' "
+                                               "ORDER BY rec_key DESC LIMIT 1"));
+    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+    if (!row) return std::optional<EpochMs>();
+    newest_by_key = stmt.get_int(0);
+  }
   KESTRO_ASSIGN_OR_RETURN(auto stmt,
                           store.db().prepare("SELECT MAX(at_ms) FROM recommendation_event "
-                                             "WHERE rec_key >= 'break:' AND rec_key < 'break;' "
-                                             "AND kind = 'break' AND event_type = 'complete'"));
+                                             "WHERE at_ms > ?1 AND kind = 'break' "
+                                             "AND event_type = 'complete'"));
+  stmt.bind(1, *newest_by_key);
   KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-  if (!row) return std::optional<EpochMs>();
-  return stmt.get_opt_int(0);
+  if (row && !stmt.is_null(0)) return std::optional<EpochMs>(stmt.get_int(0));
+  return newest_by_key;
 }
 
 // The answers of the last seven days, read once: completions of the last three hours go to

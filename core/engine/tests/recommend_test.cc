@@ -956,13 +956,17 @@ TEST_F(LoadContext, ReadsEveryInputForToday) {
   }
   EXPECT_TRUE(ctx.easy_day_active);
 
-  // Without a break in the last seven days, the newest older one counts; a dismissed break
-  // is no break taken.
+  // Without a break in the last seven days, the newest older one counts, whatever the dates
+  // in the keys say; a dismissed break is no break taken.
   exec("DELETE FROM recommendation_event WHERE id = 'e6'");
   event("e10", "break:2025-03-02", "dismiss", now - 8 * kMsPerDay, std::to_string(now));
   auto older = load_context(store(), clock, 30);
   ASSERT_TRUE(older) << older.error().text();
   EXPECT_EQ(older->last_break, now - 9 * kMsPerDay);
+  event("e11", "break:2025-02-20", "complete", now - 8 * kMsPerDay, "NULL");
+  older = load_context(store(), clock, 30);
+  ASSERT_TRUE(older) << older.error().text();
+  EXPECT_EQ(older->last_break, now - 8 * kMsPerDay);
 }
 
 TEST_F(LoadContext, EmptyStoreAndBadToday) {
