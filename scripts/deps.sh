@@ -4,6 +4,7 @@ KESTRO_DEBIAN_PACKAGES=(
   libsqlite3-dev sqlite3 nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   tzdata nodejs
+  clang-14 libclang-rt-14-dev
 )
 
 install_deps() {

@@ -24,3 +24,4 @@ fi
 
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON -DKESTRO_BENCH=OFF
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/fuzz.sh

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "desktop/notify/reminder_icon.h"
+#include "desktop/settings/settings.h"
 #include "desktop/notify/translate.h"
 
 namespace kestro {
@@ -139,11 +140,8 @@ void Notifications::show(const Toast& toast) {
 }
 
 std::string resolve_language(AppState& app, Platform& platform) {
-  const std::string setting = app.with_store([](Store& store) -> std::string {
-    auto value = get_setting(store, "language");
-    if (!value || !value->has_value()) return "system";
-    return **value;
-  });
+  const std::string setting = get_text_setting(app, kLanguageSetting);
+  // The locale is asked only when the setting leaves the choice to the system.
   if (setting == kLanguageEn || setting == kLanguageHr) return setting;
   return resolve_language(setting, platform.locale_name());
 }
