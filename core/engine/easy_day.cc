@@ -81,7 +81,8 @@ Gathered gather(const RecommendationContext& ctx, DayNumber today) {
     bool due = diff && *diff <= 0;
     if (diff && *diff >= 1 && *diff <= kHorizonDays) {
       g.load[*diff].tasks += 1;
-      g.load[*diff].minutes += task.estimate_minutes.value_or(0);
+      g.load[*diff].minutes =
+          add_saturating(g.load[*diff].minutes, task.estimate_minutes.value_or(0));
     }
     bool is_main = main_task != nullptr && *main_task == task.id;
     if (!due && !is_main) continue;
@@ -137,7 +138,8 @@ EasyPlan compute_easy_plan(const RecommendationContext& ctx, const std::vector<s
     std::int64_t estimate = task.estimate_minutes.value_or(0);
     std::int64_t offset = 0;
     for (std::int64_t d = 1; d <= kHorizonDays && offset == 0; ++d) {
-      if (load[d].tasks == 0 || (load[d].tasks == 1 && load[d].minutes + estimate <= kDayMinutes)) {
+      if (load[d].tasks == 0 ||
+          (load[d].tasks == 1 && add_saturating(load[d].minutes, estimate) <= kDayMinutes)) {
         offset = d;
       }
     }
@@ -149,7 +151,7 @@ EasyPlan compute_easy_plan(const RecommendationContext& ctx, const std::vector<s
       }
     }
     load[offset].tasks += 1;
-    load[offset].minutes += estimate;
+    load[offset].minutes = add_saturating(load[offset].minutes, estimate);
     if (!task.due_date) fault("everything in the pile has a date");
     plan.moves.push_back(EasyMove{task.id, *task.due_date, format_date(today + offset)});
   }
@@ -181,7 +183,7 @@ std::optional<EasyOffer> easy_offer(const RecommendationContext& ctx) {
   for (const OpenTask& task : ctx.tasks) {
     if (suppressed.task(task.id) || !due_by_today(task, today)) continue;
     ++count;
-    minutes += task.estimate_minutes.value_or(0);
+    minutes = add_saturating(minutes, task.estimate_minutes.value_or(0));
   }
   if (count <= 1) return std::nullopt;
   EasyOffer offer;

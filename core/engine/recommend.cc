@@ -9,6 +9,7 @@
 #include "core/engine/recommend.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/engine/easy_day.h"
 #include "core/engine/movement.h"
@@ -117,7 +118,9 @@ TaskPool make_pool(const Situation& s) {
     if (s.suppressed.task(task.id)) continue;
     TaskFacts facts = facts_of(task, s.today);
     pool.eligible.push_back(facts);
-    if (facts.due_by_today()) pool.due_minutes += task.estimate_minutes.value_or(0);
+    if (facts.due_by_today()) {
+      pool.due_minutes = add_saturating(pool.due_minutes, task.estimate_minutes.value_or(0));
+    }
     if (task.estimate_minutes) {
       std::int64_t estimate = *task.estimate_minutes;
       if (estimate < 16) ++pool.quick_count;
@@ -392,6 +395,13 @@ Suppressions::Suppressions(const RecommendationContext& ctx) {
     keys_.insert(key);
     if (key.starts_with("task:")) task_ids_.insert(key.substr(5));
   }
+}
+
+std::int64_t add_saturating(std::int64_t a, std::int64_t b) {
+  std::int64_t sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<std::int64_t>::max()
+               : std::numeric_limits<std::int64_t>::min();
 }
 
 bool is_quiet(const RecommendationContext& ctx) {

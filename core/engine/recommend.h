@@ -115,6 +115,9 @@ class Suppressions {
   std::unordered_set<std::string_view> keys_;
   std::unordered_set<std::string_view> task_ids_;
 };
+// a + b, held at the limits of int64: sums of estimates written by another client must not
+// overflow.
+std::int64_t add_saturating(std::int64_t a, std::int64_t b);
 // The quiet-hours predicate for the context's minute of day.
 bool is_quiet(const RecommendationContext& ctx);
 // Minutes until the quiet hours begin; 0 while quiet.

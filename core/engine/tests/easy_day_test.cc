@@ -1,5 +1,7 @@
 #include "core/engine/easy_day.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "core/testing/test_store.h"
@@ -314,6 +316,16 @@ TEST(EasyOffer, WhenTheDueWorkOutgrowsTheDay) {
   }
   EXPECT_EQ(to_json(EasyOffer{"next.easy.offer.pile", J{{"count", 3}}}).dump(),
             R"({"reasonKey":"next.easy.offer.pile","params":{"count":3}})");
+}
+
+TEST(EasyPlan, EstimatesOfAnotherClientCannotOverflow) {
+  const std::int64_t huge = std::numeric_limits<std::int64_t>::max();
+  RecommendationContext ctx = context({task("a", "2025-03-09", huge), task("b", kToday, huge),
+                                       task("c", kToday, huge), task("f", "2025-03-11", huge)});
+  EXPECT_EQ(easy_offer(ctx),
+            (EasyOffer{"next.easy.offer.overloaded", OrderedJson{{"dueMinutes", huge}}}));
+  EXPECT_EQ(plan_of(ctx).moves,
+            (std::vector<EasyMove>{{"b", kToday, "2025-03-12"}, {"c", kToday, "2025-03-13"}}));
 }
 
 // ---- Applying and undoing --------------------------------------------------------------------

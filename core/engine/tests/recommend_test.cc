@@ -1,5 +1,7 @@
 #include "core/engine/recommend.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "core/engine/respond.h"
@@ -14,6 +16,7 @@ using testing::StoreTest;
 // 2025-03-10 is a Monday. Quiet hours are the defaults, 22:00 to 07:00.
 constexpr const char* kToday = "2025-03-10";
 const EpochMs kMidnight = 20157 * kMsPerDay;
+constexpr std::int64_t kHuge = std::numeric_limits<std::int64_t>::max();
 
 OpenTask task(std::string id, std::optional<std::string> due = std::nullopt,
               std::optional<std::int64_t> estimate = std::nullopt, std::int64_t importance = 1,
@@ -216,6 +219,14 @@ TEST(TaskSuggestion, DetailMinutesAndReasonFollowTheFirstRuleThatApplies) {
        none,
        "next.reason.overdue.yesterday",
        J::object()},
+      {"estimates of another client cannot overflow the due minutes",
+       {task("a", "2025-03-09", kHuge), task("b", kToday, kHuge)},
+       none,
+       600,
+       "next.task.detail.overdue",
+       none,
+       "next.reason.overloaded",
+       {{"dueMinutes", kHuge}}},
       {"overdue by days",
        {task("a", "2025-03-07")},
        none,
