@@ -1,8 +1,10 @@
-// The easy day ("make today easier"): keeps one anchor task (plus the important ones and
-// those the user keeps), moves the other tasks due by today onto lighter days of the next two
-// weeks, shortens today's movement win and sets the good deed aside, and can put it all back
-// the same day. The pure parts work on a RecommendationContext; results are plain values owned
-// by the caller; the store operations run under the store lock.
+// The easy day ("make today easier"): keeps an anchor task, moves the other tasks due by today
+// onto lighter days, shortens movement, sets the good deed aside; undone the same day.
+// Pure parts work on a RecommendationContext; results are plain values owned by the caller;
+// the store operations run under the store lock.
+//
+// The anchor stays with the important tasks and those the user keeps; moves go to the next
+// two weeks without overfilling a day.
 //
 // States per date: not applied -> applied (apply_easy_day writes the easy_day row and one
 // easy_day_move row per moved task) -> not applied (undo_easy_day deletes both).

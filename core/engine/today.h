@@ -1,8 +1,9 @@
-// The Today view: everything the Today screen and the float show, assembled in one read from
-// the day plan, the recommender, the easy day and movement. The result is a plain value owned
-// by the caller; get_today runs under the store lock. For one store and one clock reading the
-// view serialises to the same JSON text every time, so callers may compare the text to notice
-// that the day changed.
+// The Today view: everything the Today screen and the float show, in one read from the day
+// plan, the recommender, the easy day and movement. The result is a plain value owned by the
+// caller; get_today runs under the store lock.
+//
+// For one store and one clock reading the view serialises to the same JSON text every time,
+// so callers may compare the text to notice that the day changed.
 #pragma once
 
 #include <cstdint>
