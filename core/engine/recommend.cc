@@ -643,8 +643,9 @@ NextAction next_action(const RecommendationContext& ctx) {
     const std::string& first_kind = next.alternatives.front().kind;
     const Candidate* second = entries[1];
     for (std::size_t i = 1; i < entries.size(); ++i) {
-      std::string_view kind =
-          entries[i]->task != nullptr ? "task" : others[entries[i]->other].suggestion.kind;
+      std::string_view kind = entries[i]->task != nullptr
+                                  ? std::string_view("task")
+                                  : std::string_view(others[entries[i]->other].suggestion.kind);
       if (kind != next.primary.kind && kind != first_kind) {
         second = entries[i];
         break;
