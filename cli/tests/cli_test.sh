@@ -30,6 +30,14 @@ run() {  # run DIR ARGS... ; sets out, err, rc
   err=$(cat "$work/stderr")
 }
 contains() { [[ "$1" == *"$2"* ]]; }
+# Switches the quiet hours off (start = end), so that what `now` suggests does not depend on
+# the hour at which the test runs.
+no_quiet() {
+  local prefs
+  prefs=$("$cli" --data-dir "$1" call get_preferences |
+    sed -E 's/"quietStartMinute":[0-9]+/"quietStartMinute":0/; s/"quietEndMinute":[0-9]+/"quietEndMinute":0/')
+  "$cli" --data-dir "$1" call set_preferences "{\"preferences\":$prefs}" >/dev/null
+}
 lines() { printf '%s\n' "$1" | grep -c ''; }
 
 # --- call: result on the first line, events after it with --events -----------------------
@@ -49,7 +57,7 @@ run "$d" call set_preferences "$("$cli" --data-dir "$d" call get_preferences | s
 check "set_preferences emits two events in order" \
   [ "$(tail -n +2 <<<"$out")" = $'event: kestro://data-changed\nevent: kestro://settings-changed' ]
 run "$d" call get_today '{"available":30}' --window float
-check "the float may read today" [ "$rc" -eq 0 ]
+check "the float may read today" [ "$rc" -eq 0 ] || echo "$err" >&2
 
 # --- failures: error text on standard error, exit 1 ----------------------------------------
 run "$d" call get_tasks --window float
@@ -83,18 +91,27 @@ check "--help exits 0" [ $? -eq 0 ]
 check "--help names the everyday commands" grep -q "not-today" "$work/help"
 
 # --- now on a fresh data directory, in English and in Croatian --------------------------------
-run "$work/fresh-en" now
+# Truly fresh: the plan suggestion, or during the default quiet hours (22:00-07:00) the night's
+# rest; both answer at once.
+run "$work/fresh" now
 check "now exits 0" [ "$rc" -eq 0 ]
 check "now asks the question" contains "$out" "What should I do now?"
-check "fresh data: the plan suggestion" contains "$out" "What have you been putting off?"
-check "with its reason" contains "$out" "You have no tasks yet, so this is the most useful first step."
+check "fresh data: the plan suggestion, or rest at night" \
+  grep -Eq "What have you been putting off\?|That's enough for today\." <<<"$out"
 check "no colour off a terminal" [ "$(grep -c $'\x1b' <<<"$out")" -eq 0 ]
 
+no_quiet "$work/fresh-en"
+run "$work/fresh-en" now
+check "the plan suggestion" contains "$out" "What have you been putting off?"
+check "with its reason" contains "$out" "You have no tasks yet, so this is the most useful first step."
+
+no_quiet "$work/fresh-hr"
 run "$work/fresh-hr" call update_app_settings '{"patch":{"language":"hr"}}'
 run "$work/fresh-hr" now --minutes 10
 check "now in Croatian exits 0" [ "$rc" -eq 0 ]
 check "Croatian question" contains "$out" "Što da sada napravim?"
 check "Croatian plan suggestion" contains "$out" "Što već dugo odgađaš?"
+no_quiet "$work/fresh-locale"
 out=$(LANG=hr_HR.UTF-8 "$cli" --data-dir "$work/fresh-locale" now)
 check "a Croatian locale speaks Croatian" contains "$out" "Što već dugo odgađaš?"
 out=$(LANG=hr_HR.UTF-8 LC_ALL=en_GB.UTF-8 "$cli" --data-dir "$work/fresh-locale" now)
@@ -102,6 +119,7 @@ check "LC_ALL wins over LANG" contains "$out" "What have you been putting off?"
 
 # --- the everyday loop: add, tasks, now, done --------------------------------------------------
 d=$work/daily
+no_quiet "$d"
 run "$d" add "Write the report" --due today --important --estimate 30
 check "add exits 0" [ "$rc" -eq 0 ]
 check "add confirms" contains "$out" "Added."
