@@ -423,6 +423,17 @@ TEST(Ordering, OtherKindsScoreAgainstTasks) {
         response("health:2025-03-09", "dismiss", kMidnight - kMsPerDay, kMidnight)},
        3,
        {"task:t", "health:2025-03-10"}},
+      {"no more than three dismissals count: 24 - 15 beats a task of 8",
+       task("t", {}, {}, 1, 2),
+       800,
+       win("health", "done", "health", "water"),
+       win("good", "open", "good", "thank"),
+       {response("good:2025-03-05", "dismiss", kMidnight - 5 * kMsPerDay, kMidnight),
+        response("good:2025-03-06", "dismiss", kMidnight - 4 * kMsPerDay, kMidnight),
+        response("good:2025-03-07", "dismiss", kMidnight - 3 * kMsPerDay, kMidnight),
+        response("good:2025-03-08", "dismiss", kMidnight - 2 * kMsPerDay, kMidnight)},
+       3,
+       {"good:2025-03-10", "task:t"}},
       {"good deed before noon scores 18",
        in4,
        600,
@@ -456,6 +467,15 @@ TEST(Ordering, OtherKindsScoreAgainstTasks) {
     ctx.weekly_goal = c.weekly_goal;
     EXPECT_EQ(keys(next_action(ctx)), c.expected) << c.name;
   }
+}
+
+TEST(Ordering, AfternoonMovementGetsFivePoints) {
+  // The task scores 55 - 10 - 20 + 4 = 29; movement by rhythm 25 + 5 = 30.
+  RecommendationContext ctx = context(800, {task("t", "2025-03-11", 45, 0, 1)});
+  ctx.available = 30;
+  ctx.wins = {win("task", "done", "task", {}, {}, "x"), win("health", "open", "move", "run", 20),
+              win("good", "done", "good")};
+  EXPECT_EQ(keys(next_action(ctx)), (std::vector<std::string>{"move:2025-03-10", "task:t"}));
 }
 
 TEST(Ordering, EqualTasksFollowTheTaskOrder) {
@@ -708,7 +728,7 @@ TEST(BreakCandidate, CountsCompletionsSinceTheLastBreak) {
                                       {{"count", 3}},
                                       std::nullopt}));
 
-  ctx.last_break = now - 3'000'000;  // completions at that instant are not after it
+  ctx.last_break = now - 5'400'000;  // completions at that instant are not after it
   EXPECT_EQ(find(next_action(ctx), "break:2025-03-10"), nullptr);
   ctx.last_break = now - 5'400'001;
   EXPECT_NE(find(next_action(ctx), "break:2025-03-10"), nullptr);
