@@ -23,5 +23,7 @@ elif [ -d ui/i18n ]; then
 fi
 
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON -DKESTRO_BENCH=OFF
-run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A short fuzz run of the command dispatcher; before the last suite so that the run ends with
+# ctest's summary.
 bash scripts/fuzz.sh
+run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -2,13 +2,9 @@
 // time (see cmake/embed_text.cmake). Read-only for the life of the process.
 #pragma once
 
-// The generator defines both texts at global scope; the namespace re-exports them.
-extern const char* const kCatalogueEn;
-extern const char* const kCatalogueHr;
-
 namespace kestro {
 
-using ::kCatalogueEn;
-using ::kCatalogueHr;
+extern const char* const kCatalogueEn;
+extern const char* const kCatalogueHr;
 
 }  // namespace kestro
