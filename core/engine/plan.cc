@@ -320,8 +320,12 @@ std::vector<Win> build_wins(const std::vector<OpenTask>& tasks, const Preference
 
 // ---- Store operations --------------------------------------------------------------------
 
+StoreResult<bool> plan_exists(Store& store, std::string_view date) {
+  return query_exists(store, kPlanExists, date);
+}
+
 StoreResult<void> ensure_plan(Store& store, const LocalNow& clock) {
-  KESTRO_ASSIGN_OR_RETURN(bool planned, query_exists(store, kPlanExists, clock.today));
+  KESTRO_ASSIGN_OR_RETURN(bool planned, plan_exists(store, clock.today));
   if (planned) return {};
   KESTRO_ASSIGN_OR_RETURN(DayNumber today, today_number(clock));
   KESTRO_ASSIGN_OR_RETURN(Preferences prefs, load_preferences(store));

@@ -67,6 +67,8 @@ std::vector<Win> build_wins(const std::vector<OpenTask>& tasks, const Preference
 
 // ---- Store operations --------------------------------------------------------------------
 
+// Whether `date` has a plan.
+StoreResult<bool> plan_exists(Store& store, std::string_view date);
 // Creates today's plan when it does not exist yet: the plan row and its three wins in one
 // transaction. A plan that exists is left alone (success). Invalid "today is not a date"
 // for a clock reading whose today does not parse.

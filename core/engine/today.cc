@@ -79,12 +79,25 @@ OrderedJson to_json(const TodayView& view) {
 
 StoreResult<TodayView> get_today(Store& store, const LocalNow& clock,
                                  std::optional<std::int64_t> available) {
-  KESTRO_TRY(ensure_plan(store, clock));
-  // Every read below comes from one snapshot. The context carries the preferences the view
-  // needs (quiet hours, weekly goal, week start), read once for both.
-  KESTRO_ASSIGN_OR_RETURN(auto snapshot, sql::Transaction::begin(store.db()));
+  // Every read below comes from one snapshot. Today's plan nearly always exists already, so
+  // it is looked for inside the snapshot, which is left only when the plan must be built.
+  std::optional<sql::Transaction> snapshot;
+  {
+    KESTRO_ASSIGN_OR_RETURN(auto begun, sql::Transaction::begin(store.db()));
+    snapshot.emplace(std::move(begun));
+  }
+  KESTRO_ASSIGN_OR_RETURN(bool planned, plan_exists(store, clock.today));
+  if (!planned) {
+    KESTRO_TRY(snapshot->commit());
+    snapshot.reset();
+    KESTRO_TRY(ensure_plan(store, clock));
+    KESTRO_ASSIGN_OR_RETURN(auto begun, sql::Transaction::begin(store.db()));
+    snapshot.emplace(std::move(begun));
+  }
+  // The context carries the preferences the view needs (quiet hours, weekly goal, week
+  // start), read once for both.
   KESTRO_ASSIGN_OR_RETURN(RecommendationContext ctx,
-                          load_context(snapshot, store, clock, available));
+                          load_context(*snapshot, store, clock, available));
 
   TodayView view;
   view.date = clock.today;
@@ -109,7 +122,7 @@ StoreResult<TodayView> get_today(Store& store, const LocalNow& clock,
   view.day_complete = view.wins_total > 0 && view.wins_done == view.wins_total;
 
   KESTRO_ASSIGN_OR_RETURN(view.easy_day.moved_count, easy_day_moved_count(store, clock.today));
-  KESTRO_TRY(snapshot.commit());
+  KESTRO_TRY(snapshot->commit());
   view.greeting_key = greeting_key(clock.minute_of_day, ctx.quiet_start, ctx.quiet_end);
   view.time_of_day = time_of_day(clock.minute_of_day);
   view.movement =

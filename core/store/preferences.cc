@@ -117,13 +117,18 @@ Result<Preferences, std::string> decode_preferences(const Json& value) {
 StoreResult<Preferences> load_preferences(Store& store) {
   KESTRO_ASSIGN_OR_RETURN(auto text, get_setting(store, kPrefsKey));
   if (!text) return Preferences{};
+  // The text is read every time (another process may have changed it); only the decode of
+  // unchanged text is skipped.
+  auto& memo = store.preferences_memo();
+  if (memo && memo->text == *text) return memo->prefs;
   // Another client or an older build may have left text we cannot read; the user still gets
   // a working planner, and the next save replaces the text.
-  auto parsed = parse_json_strict(*text);
-  if (!parsed) return Preferences{};
-  auto decoded = decode_preferences(*parsed);
-  if (!decoded) return Preferences{};
-  return std::move(decoded).value();
+  Preferences prefs;
+  if (auto parsed = parse_json_strict(*text)) {
+    if (auto decoded = decode_preferences(*parsed)) prefs = std::move(decoded).value();
+  }
+  memo = std::make_shared<PreferencesMemo>(PreferencesMemo{std::move(*text), prefs});
+  return prefs;
 }
 
 StoreResult<void> save_preferences(Store& store, const Preferences& prefs) {

@@ -30,6 +30,12 @@ struct Preferences {
 };
 
 // The members in contract order.
+// What the store remembers of the last "prefs" text it decoded.
+struct PreferencesMemo {
+  std::string text;
+  Preferences prefs;
+};
+
 OrderedJson to_json(const Preferences& prefs);
 
 // Decodes a Preferences object: absent members take their defaults, unknown members are

@@ -145,7 +145,7 @@ StoreResult<void> Connection::exec(const char* script) {
 }
 
 StoreResult<Statement> Connection::prepare(std::string_view sql) {
-  auto it = cache_.find(std::string(sql));
+  auto it = cache_.find(sql);
   if (it != cache_.end() && !it->second.in_use) {
     it->second.in_use = true;
     return Statement(this, it->second.stmt, &it->second.in_use);
@@ -166,8 +166,18 @@ StoreError Connection::last_error() const { return StoreError::database(sqlite3_
 
 // ---- Transaction -------------------------------------------------------------------------
 
+namespace {
+
+// Transactions bracket every command; their statements are prepared once like any other.
+StoreResult<void> run_cached(Connection& db, std::string_view sql) {
+  KESTRO_ASSIGN_OR_RETURN(auto stmt, db.prepare(sql));
+  return stmt.run();
+}
+
+}  // namespace
+
 StoreResult<Transaction> Transaction::begin(Connection& db) {
-  KESTRO_TRY(db.exec("BEGIN DEFERRED"));
+  KESTRO_TRY(run_cached(db, "BEGIN DEFERRED"));
   return Transaction(&db);
 }
 
@@ -175,11 +185,11 @@ Transaction::Transaction(Transaction&& other) noexcept
     : db_(other.db_), open_(std::exchange(other.open_, false)) {}
 
 Transaction::~Transaction() {
-  if (open_) (void)db_->exec("ROLLBACK");
+  if (open_) (void)run_cached(*db_, "ROLLBACK");
 }
 
 StoreResult<void> Transaction::commit() {
-  auto result = db_->exec("COMMIT");
+  auto result = run_cached(*db_, "COMMIT");
   if (result) {
     open_ = false;
   }

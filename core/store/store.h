@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@
 #include "core/store/store_error.h"
 
 namespace kestro {
+
+// The last preferences decoded from stored text (defined with the preferences).
+struct PreferencesMemo;
 
 // The schema version this program writes. A file with a higher version is refused.
 inline constexpr int kSchemaVersion = 2;
@@ -29,6 +33,9 @@ class Store {
   const ContentCatalogue& content() const { return content_; }
   // A new UUID version 7; strictly increasing within this store's life.
   std::string new_id() { return ids_.next(); }
+  // Every Today view reads the preferences; decoding their JSON dominated a small store's
+  // read, so the store keeps the last decoded value beside the text it came from.
+  std::shared_ptr<PreferencesMemo>& preferences_memo() { return prefs_memo_; }
 
  private:
   friend StoreResult<Store> open_store(const std::filesystem::path& data_dir);
@@ -38,6 +45,7 @@ class Store {
   std::string device_id_;
   ContentCatalogue content_;
   IdGenerator ids_;
+  std::shared_ptr<PreferencesMemo> prefs_memo_;
 };
 
 // Creates `data_dir` with its parents, opens (or creates) kestro.db in it, migrates the
