@@ -96,6 +96,18 @@ TEST_F(PreferencesStore, StoredValuesAreNotRangeCheckedOnLoad) {
   EXPECT_EQ(saved.error(), StoreError::invalid("weekly goal out of range"));
 }
 
+TEST_F(PreferencesStore, TextChangedByAnotherClientIsReadAgain) {
+  store_text(R"({"weeklyGoal":4})");
+  EXPECT_EQ(load().weekly_goal, 4);
+  // Another process writes the file directly; the next load must not answer from memory.
+  auto other = open_store(dir());
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(set_setting(*other, "prefs", R"({"weeklyGoal":6})"));
+  EXPECT_EQ(load().weekly_goal, 6);
+  ASSERT_TRUE(set_setting(*other, "prefs", "{broken"));
+  EXPECT_EQ(load(), Preferences{});
+}
+
 TEST_F(PreferencesStore, SaveStoresCompactTextAndRoundTrips) {
   Preferences p;
   p.weekly_goal = 5;
