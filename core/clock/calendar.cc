@@ -34,7 +34,9 @@ Civil civil_from_days(DayNumber z) {
   return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d};
 }
 
-bool is_leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool is_leap(std::int64_t y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned month_length(std::int64_t y, std::int64_t m) {
   static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -58,7 +60,9 @@ std::optional<std::int64_t> parse_field(std::string_view s) {
   return negative ? -value : value;
 }
 
-std::int64_t floor_mod(std::int64_t a, std::int64_t n) { return ((a % n) + n) % n; }
+std::int64_t floor_mod(std::int64_t a, std::int64_t n) {
+  return ((a % n) + n) % n;
+}
 
 }  // namespace
 
@@ -76,12 +80,14 @@ std::optional<DayNumber> parse_date(std::string_view text) {
 std::string format_date(DayNumber day) {
   Civil c = civil_from_days(day);
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02u", static_cast<long long>(c.year),
-                c.month, c.day);
+  std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02u", static_cast<long long>(c.year), c.month,
+                c.day);
   return buffer;
 }
 
-int weekday_index(DayNumber day) { return static_cast<int>(floor_mod(day + 3, 7)); }
+int weekday_index(DayNumber day) {
+  return static_cast<int>(floor_mod(day + 3, 7));
+}
 
 int days_since_week_start(DayNumber day, std::int64_t week_starts_on) {
   // Reduced first: a stored week start is not range-checked and must not overflow.

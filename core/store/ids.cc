@@ -35,7 +35,7 @@ std::string IdGenerator::next_at(std::int64_t unix_ms) {
     counter_ = 0;
   }
   const std::uint64_t timestamp = static_cast<std::uint64_t>(last_ms_) & 0xffff'ffff'ffffULL;
-  const std::uint64_t rand_a = counter_ >> 30;               // 12 bits
+  const std::uint64_t rand_a = counter_ >> 30;                  // 12 bits
   const std::uint64_t counter_low = counter_ & 0x3fff'ffffULL;  // 30 bits
   const std::uint64_t tail = random_() & 0xffff'ffffULL;        // 32 random bits
   const std::uint64_t rand_b = (counter_low << 32) | tail;      // 62 bits

@@ -35,8 +35,8 @@ Statement& Statement::bind(int index, std::int64_t value) {
 }
 
 Statement& Statement::bind(int index, std::string_view value) {
-  int rc = sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT,
-                               SQLITE_UTF8);
+  int rc =
+      sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   if (rc != SQLITE_OK && bind_error_ == 0) bind_error_ = rc;
   return *this;
 }
@@ -74,7 +74,9 @@ bool Statement::is_null(int column) const {
   return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-std::int64_t Statement::get_int(int column) const { return sqlite3_column_int64(stmt_, column); }
+std::int64_t Statement::get_int(int column) const {
+  return sqlite3_column_int64(stmt_, column);
+}
 
 std::optional<std::int64_t> Statement::get_opt_int(int column) const {
   if (is_null(column)) return std::nullopt;
@@ -112,7 +114,9 @@ Connection& Connection::operator=(Connection&& other) noexcept {
   return *this;
 }
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+  close();
+}
 
 void Connection::close() {
   for (auto& [sql, entry] : cache_) sqlite3_finalize(entry.stmt);
@@ -160,9 +164,13 @@ StoreResult<Statement> Connection::prepare(std::string_view sql) {
   return Statement(this, stmt, &inserted->second.in_use);
 }
 
-std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
+std::int64_t Connection::changes() const {
+  return sqlite3_changes64(db_);
+}
 
-StoreError Connection::last_error() const { return StoreError::database(sqlite3_errmsg(db_)); }
+StoreError Connection::last_error() const {
+  return StoreError::database(sqlite3_errmsg(db_));
+}
 
 // ---- Transaction -------------------------------------------------------------------------
 

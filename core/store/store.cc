@@ -32,8 +32,8 @@ StoreResult<void> migrate_step(sql::Connection& db, const char* script, const ch
 
 StoreResult<std::string> load_or_create_device_id(sql::Connection& db, IdGenerator& ids) {
   {
-    KESTRO_ASSIGN_OR_RETURN(
-        auto select, db.prepare("SELECT value FROM local_setting WHERE key = 'device_id'"));
+    KESTRO_ASSIGN_OR_RETURN(auto select,
+                            db.prepare("SELECT value FROM local_setting WHERE key = 'device_id'"));
     KESTRO_ASSIGN_OR_RETURN(bool row, select.step());
     if (row) return select.get_text(0);
   }
@@ -50,12 +50,13 @@ StoreResult<Store> open_store(const std::filesystem::path& data_dir) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   if (ec) {
-    return unexpected(StoreError::database("cannot create the data directory " +
-                                           data_dir.string() + ": " + ec.message()));
+    return unexpected(StoreError::database("cannot create the data directory " + data_dir.string() +
+                                           ": " + ec.message()));
   }
   KESTRO_ASSIGN_OR_RETURN(auto db, sql::Connection::open((data_dir / "kestro.db").string()));
-  KESTRO_TRY(db.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
-                     "PRAGMA foreign_keys = ON;"));
+  KESTRO_TRY(
+      db.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+              "PRAGMA foreign_keys = ON;"));
 
   KESTRO_ASSIGN_OR_RETURN(std::int64_t version, read_user_version(db));
   if (version > kSchemaVersion) return unexpected(StoreError::newer_version());

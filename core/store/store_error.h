@@ -17,7 +17,9 @@ class StoreError {
   static StoreError database(std::string sqlite_message) {
     return StoreError(Kind::Database, std::move(sqlite_message));
   }
-  static StoreError invalid(std::string reason) { return StoreError(Kind::Invalid, std::move(reason)); }
+  static StoreError invalid(std::string reason) {
+    return StoreError(Kind::Invalid, std::move(reason));
+  }
   static StoreError not_found() { return StoreError(Kind::NotFound, {}); }
   static StoreError newer_version() { return StoreError(Kind::NewerVersion, {}); }
 

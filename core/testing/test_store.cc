@@ -34,7 +34,8 @@ LocalNow clock_at(const std::string& today, int minute_of_day) {
 LocalNow advance(const LocalNow& clock, EpochMs ms) {
   EpochMs now = clock.now + ms;
   DayNumber day = now >= 0 ? now / kMsPerDay : (now - kMsPerDay + 1) / kMsPerDay;
-  LocalNow moved = clock_at(format_date(day), static_cast<int>((now - day * kMsPerDay) / kMsPerMinute));
+  LocalNow moved =
+      clock_at(format_date(day), static_cast<int>((now - day * kMsPerDay) / kMsPerMinute));
   moved.now = now;
   return moved;
 }

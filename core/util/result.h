@@ -25,10 +25,9 @@ class [[nodiscard]] Result {
  public:
   Result(const T& value) : data_(std::in_place_index<0>, value) {}
   Result(T&& value) : data_(std::in_place_index<0>, std::move(value)) {}
-  template <class U,
-            class = std::enable_if_t<std::is_constructible_v<T, U&&> &&
-                                     !std::is_same_v<std::decay_t<U>, Result> &&
-                                     !std::is_same_v<std::decay_t<U>, T>>>
+  template <class U, class = std::enable_if_t<std::is_constructible_v<T, U&&> &&
+                                              !std::is_same_v<std::decay_t<U>, Result> &&
+                                              !std::is_same_v<std::decay_t<U>, T>>>
   Result(U&& value) : data_(std::in_place_index<0>, T(std::forward<U>(value))) {}
   template <class G>
   Result(Unexpected<G> u) : data_(std::in_place_index<1>, E(std::move(u.error))) {}
@@ -89,20 +88,20 @@ class [[nodiscard]] Result<void, E> {
 
 // Returns the error of `expr` from the enclosing function, which must return a Result with
 // the same error type. Keeps multi-step operations readable.
-#define KESTRO_TRY(expr)                                   \
-  do {                                                     \
-    auto kestro_try_result_ = (expr);                      \
-    if (!kestro_try_result_) {                             \
+#define KESTRO_TRY(expr)                                                  \
+  do {                                                                    \
+    auto kestro_try_result_ = (expr);                                     \
+    if (!kestro_try_result_) {                                            \
       return ::kestro::unexpected(std::move(kestro_try_result_).error()); \
-    }                                                      \
+    }                                                                     \
   } while (false)
 
 // Assigns the value of `expr` to `lhs` (a declaration or an lvalue), or returns its error.
-#define KESTRO_ASSIGN_OR_RETURN(lhs, expr)                 \
+#define KESTRO_ASSIGN_OR_RETURN(lhs, expr) \
   KESTRO_ASSIGN_OR_RETURN_IMPL_(KESTRO_CONCAT_(kestro_r_, __LINE__), lhs, expr)
 #define KESTRO_CONCAT_INNER_(a, b) a##b
 #define KESTRO_CONCAT_(a, b) KESTRO_CONCAT_INNER_(a, b)
-#define KESTRO_ASSIGN_OR_RETURN_IMPL_(tmp, lhs, expr)      \
-  auto tmp = (expr);                                       \
+#define KESTRO_ASSIGN_OR_RETURN_IMPL_(tmp, lhs, expr)            \
+  auto tmp = (expr);                                             \
   if (!tmp) return ::kestro::unexpected(std::move(tmp).error()); \
   lhs = std::move(tmp).value()

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "desktop/notify/reminder_icon.h"
-#include "desktop/settings/settings.h"
 #include "desktop/notify/translate.h"
+#include "desktop/settings/settings.h"
 
 namespace kestro {
 

@@ -10,13 +10,27 @@ TEST(ParseDate, AcceptsOnlyRealDatesInTheExactForm) {
     const char* text;
     std::optional<DayNumber> day;
   } cases[] = {
-      {"1970-01-01", 0},          {"1970-01-02", 1},          {"1969-12-31", -1},
-      {"2024-02-29", 19782},      {"2000-02-29", 11016},      {"2025-02-29", std::nullopt},
-      {"1900-02-29", std::nullopt}, {"2025-13-01", std::nullopt}, {"2025-00-10", std::nullopt},
-      {"2025-01-00", std::nullopt}, {"2025-04-31", std::nullopt}, {"2025-1-05", std::nullopt},
-      {"2025/01/05", std::nullopt}, {"2025-01-05 ", std::nullopt}, {"", std::nullopt},
-      {"2025-+1-05", 20093},      {"2025-01-0x", std::nullopt}, {" 202-01-05", std::nullopt},
-      {"2025--1-05", std::nullopt}, {"abcd-01-05", std::nullopt}, {"2025-01-+5", 20093},
+      {"1970-01-01", 0},
+      {"1970-01-02", 1},
+      {"1969-12-31", -1},
+      {"2024-02-29", 19782},
+      {"2000-02-29", 11016},
+      {"2025-02-29", std::nullopt},
+      {"1900-02-29", std::nullopt},
+      {"2025-13-01", std::nullopt},
+      {"2025-00-10", std::nullopt},
+      {"2025-01-00", std::nullopt},
+      {"2025-04-31", std::nullopt},
+      {"2025-1-05", std::nullopt},
+      {"2025/01/05", std::nullopt},
+      {"2025-01-05 ", std::nullopt},
+      {"", std::nullopt},
+      {"2025-+1-05", 20093},
+      {"2025-01-0x", std::nullopt},
+      {" 202-01-05", std::nullopt},
+      {"2025--1-05", std::nullopt},
+      {"abcd-01-05", std::nullopt},
+      {"2025-01-+5", 20093},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_date(c.text), c.day) << c.text;
 }
@@ -41,7 +55,8 @@ TEST(Weekday, CountsFromMondayAndWeekStart) {
   EXPECT_EQ(days_since_week_start(sunday - 1, 7), 6);
   EXPECT_EQ(days_since_week_start(sunday, 1), 6);
   EXPECT_EQ(days_since_week_start(sunday, 14), 0);  // 14 reads as Sunday, like 7
-  EXPECT_EQ(days_since_week_start(sunday, INT64_MIN), days_since_week_start(sunday, INT64_MIN % 7 + 7));
+  EXPECT_EQ(days_since_week_start(sunday, INT64_MIN),
+            days_since_week_start(sunday, INT64_MIN % 7 + 7));
 }
 
 TEST(QuietHours, GreetingAndTimeOfDay) {
@@ -50,10 +65,10 @@ TEST(QuietHours, GreetingAndTimeOfDay) {
     bool quiet;
     const char* greeting;
   } cases[] = {
-      {419, 1320, 420, true, "greeting.night"},  {420, 1320, 420, false, "greeting.morning"},
+      {419, 1320, 420, true, "greeting.night"},      {420, 1320, 420, false, "greeting.morning"},
       {720, 1320, 420, false, "greeting.afternoon"}, {1080, 1320, 420, false, "greeting.evening"},
-      {1320, 1320, 420, true, "greeting.night"}, {810, 780, 840, true, "greeting.night"},
-      {840, 780, 840, false, "greeting.afternoon"}, {0, 0, 0, false, "greeting.morning"},
+      {1320, 1320, 420, true, "greeting.night"},     {810, 780, 840, true, "greeting.night"},
+      {840, 780, 840, false, "greeting.afternoon"},  {0, 0, 0, false, "greeting.morning"},
       {1439, 600, 600, false, "greeting.evening"},
   };
   for (const auto& c : cases) {
@@ -63,7 +78,7 @@ TEST(QuietHours, GreetingAndTimeOfDay) {
   struct Phase {
     int minute;
     const char* name;
-  } phases[] = {{299, "night"}, {300, "dawn"}, {599, "dawn"}, {600, "day"},  {1019, "day"},
+  } phases[] = {{299, "night"}, {300, "dawn"},  {599, "dawn"},   {600, "day"}, {1019, "day"},
                 {1020, "dusk"}, {1259, "dusk"}, {1260, "night"}, {0, "night"}};
   for (const auto& p : phases) EXPECT_STREQ(time_of_day(p.minute), p.name) << p.minute;
 }

@@ -42,8 +42,9 @@ class RawDb {
   std::set<std::string> names(const char* type) {
     std::set<std::string> out;
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type = ?1 AND name NOT LIKE 'sqlite_%'",
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(
+        db_, "SELECT name FROM sqlite_master WHERE type = ?1 AND name NOT LIKE 'sqlite_%'", -1,
+        &stmt, nullptr);
     sqlite3_bind_text(stmt, 1, type, -1, SQLITE_STATIC);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       out.insert(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
@@ -56,19 +57,20 @@ class RawDb {
   sqlite3* db_ = nullptr;
 };
 
-const std::set<std::string> kTables = {"task", "daily_plan", "daily_action", "activity_session",
-                                       "recommendation_event", "local_setting", "easy_day",
-                                       "easy_day_move"};
-const std::set<std::string> kIndexes = {
-    "idx_task_status_due",      "idx_daily_action_date", "idx_daily_action_task",
-    "idx_activity_session_date", "idx_rec_event_at",     "idx_rec_event_key",
-    "idx_easy_day_move_date"};
+const std::set<std::string> kTables = {
+    "task",          "daily_plan", "daily_action", "activity_session", "recommendation_event",
+    "local_setting", "easy_day",   "easy_day_move"};
+const std::set<std::string> kIndexes = {"idx_task_status_due",   "idx_daily_action_date",
+                                        "idx_daily_action_task", "idx_activity_session_date",
+                                        "idx_rec_event_at",      "idx_rec_event_key",
+                                        "idx_easy_day_move_date"};
 
 // Columns as PRAGMA table_info reports them: name|type|notnull|default|pk, one per line.
 std::string columns_of(RawDb& db, const std::string& table) {
-  return db.text("SELECT group_concat(name || '|' || type || '|' || \"notnull\" || '|' || "
-                 "ifnull(dflt_value, '') || '|' || pk, char(10)) FROM pragma_table_info('" +
-                 table + "')");
+  return db.text(
+      "SELECT group_concat(name || '|' || type || '|' || \"notnull\" || '|' || "
+      "ifnull(dflt_value, '') || '|' || pk, char(10)) FROM pragma_table_info('" +
+      table + "')");
 }
 
 TEST(OpenStore, NewFileGetsTheWholeSchemaAndADeviceId) {
@@ -136,10 +138,11 @@ TEST(OpenStore, MigratesAVersionOneFileWrittenByAnotherClient) {
     RawDb db(dir.path() / "kestro.db");
     db.exec(schema::kVersion1);
     db.exec(schema::kLocalSettingTable);
-    db.exec("INSERT INTO task (id, title, created_at, updated_at, device_id) "
-            "VALUES ('t1', 'Mobile task', 5, 5, 'phone');"
-            "INSERT INTO local_setting (key, value) VALUES ('device_id', 'phone-device');"
-            "PRAGMA user_version = 1;");
+    db.exec(
+        "INSERT INTO task (id, title, created_at, updated_at, device_id) "
+        "VALUES ('t1', 'Mobile task', 5, 5, 'phone');"
+        "INSERT INTO local_setting (key, value) VALUES ('device_id', 'phone-device');"
+        "PRAGMA user_version = 1;");
   }
   auto store = open_store(dir.path());
   ASSERT_TRUE(store) << store.error().text();
@@ -213,8 +216,9 @@ TEST_F(SettingsTest, MissingKeyIsNoneAndSetReplaces) {
 }
 
 TEST_F(SettingsTest, TransactionRollsBackEverythingWhenAStatementFailsMidway) {
-  exec("CREATE TRIGGER refuse BEFORE INSERT ON local_setting WHEN NEW.key = 'bad' "
-       "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  exec(
+      "CREATE TRIGGER refuse BEFORE INSERT ON local_setting WHEN NEW.key = 'bad' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   {
     auto tx = sql::Transaction::begin(store().db());
     ASSERT_TRUE(tx);
