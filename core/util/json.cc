@@ -5,9 +5,10 @@
 
 namespace kestro {
 
-Result<Json, std::string> parse_json_strict(std::string_view text) {
+Result<CheckedJson, std::string> parse_json_checked(std::string_view text) {
+  CheckedJson checked;
   std::vector<std::set<std::string>> open_objects;
-  std::optional<std::string> duplicate;
+  std::string top_level_member;
   auto callback = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
     switch (event) {
       case Json::parse_event_t::object_start:
@@ -16,19 +17,23 @@ Result<Json, std::string> parse_json_strict(std::string_view text) {
       case Json::parse_event_t::object_end:
         if (!open_objects.empty()) open_objects.pop_back();
         break;
-      case Json::parse_event_t::key:
-        if (!open_objects.empty() &&
-            !open_objects.back().insert(parsed.get<std::string>()).second && !duplicate) {
-          duplicate = parsed.get<std::string>();
+      case Json::parse_event_t::key: {
+        std::string key = parsed.get<std::string>();
+        if (open_objects.size() == 1) top_level_member = key;
+        if (!open_objects.empty() && !open_objects.back().insert(key).second &&
+            !checked.duplicate) {
+          checked.duplicate = key;
+          checked.duplicate_top_level = top_level_member;
         }
         break;
+      }
       default:
         break;
     }
     return true;
   };
-  Json value = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/false);
-  if (value.is_discarded()) {
+  checked.value = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/false);
+  if (checked.value.is_discarded()) {
     // Parse once more with exceptions to get the library's own description.
     try {
       Json unused = Json::parse(text.begin(), text.end());
@@ -38,8 +43,13 @@ Result<Json, std::string> parse_json_strict(std::string_view text) {
     }
     return unexpected(std::string("invalid JSON"));
   }
-  if (duplicate) return unexpected("duplicate member \"" + *duplicate + "\"");
-  return value;
+  return checked;
+}
+
+Result<Json, std::string> parse_json_strict(std::string_view text) {
+  KESTRO_ASSIGN_OR_RETURN(CheckedJson checked, parse_json_checked(text));
+  if (checked.duplicate) return unexpected("duplicate member \"" + *checked.duplicate + "\"");
+  return std::move(checked.value);
 }
 
 std::optional<std::int64_t> json_to_int(const Json& value) {

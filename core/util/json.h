@@ -21,6 +21,16 @@ using OrderedJson = nlohmann::ordered_json;
 // Parses `text`; the error is a description of the problem (syntax or a duplicate member).
 Result<Json, std::string> parse_json_strict(std::string_view text);
 
+// A syntactically valid document together with the first member given twice in one of its
+// objects, for callers whose error must say where the duplicate sits.
+struct CheckedJson {
+  Json value;
+  std::optional<std::string> duplicate;  // the repeated member's name
+  std::string duplicate_top_level;       // the outermost object's member that holds it
+};
+// Fails only on a syntax error, with the JSON library's description.
+Result<CheckedJson, std::string> parse_json_checked(std::string_view text);
+
 // Reads a signed 64-bit integer: an integral JSON number in range. Fractional numbers,
 // null, strings and other types give none.
 std::optional<std::int64_t> json_to_int(const Json& value);

@@ -1,7 +1,5 @@
 #include "desktop/commands/arguments.h"
 
-#include <set>
-
 namespace kestro {
 
 std::string json_kind(const Json& value) {
@@ -31,44 +29,16 @@ Result<Args, std::string> Args::parse(std::string_view command, std::string_view
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
     return Args(command, Json::object());
   }
-  // Like parse_json_strict, but remembering which top-level argument held the duplicate so
-  // that the error can name it.
-  std::vector<std::set<std::string>> open_objects;
-  std::string current_argument;
-  std::optional<std::string> duplicate;
-  std::string duplicate_argument;
-  auto callback = [&](int /*depth*/, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start:
-        open_objects.emplace_back();
-        break;
-      case Json::parse_event_t::object_end:
-        if (!open_objects.empty()) open_objects.pop_back();
-        break;
-      case Json::parse_event_t::key: {
-        std::string key = parsed.get<std::string>();
-        if (open_objects.size() == 1) current_argument = key;
-        if (!open_objects.empty() && !open_objects.back().insert(key).second && !duplicate) {
-          duplicate = key;
-          duplicate_argument = current_argument;
-        }
-        break;
-      }
-      default:
-        break;
-    }
-    return true;
-  };
-  Json value = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/false);
-  if (value.is_discarded()) {
-    auto described = parse_json_strict(text);
-    return unexpected(prefix + (described ? std::string("invalid JSON") : described.error()));
-  }
+  auto parsed = parse_json_checked(text);
+  if (!parsed) return unexpected(prefix + parsed.error());
+  CheckedJson checked = std::move(parsed).value();
+  Json& value = checked.value;
   if (!value.is_object())
     return unexpected(prefix + "expected an object, found " + json_kind(value));
   Args args(command, std::move(value));
-  if (duplicate) {
-    return unexpected(args.invalid(duplicate_argument, "duplicate member \"" + *duplicate + "\""));
+  if (checked.duplicate) {
+    return unexpected(args.invalid(checked.duplicate_top_level,
+                                   "duplicate member \"" + *checked.duplicate + "\""));
   }
   return args;
 }
