@@ -73,4 +73,23 @@ void StoreTest::exec(const std::string& sql) {
   if (!result) ADD_FAILURE() << sql << ": " << result.error().text();
 }
 
+void StoreTest::insert_plan(const std::string& date, const std::string& task_win,
+                            const std::string& health_win, const std::string& good_win) {
+  exec(
+      "INSERT INTO daily_plan (plan_date, time_zone, created_at, updated_at, device_id) "
+      "VALUES ('" +
+      date + "', 'Etc/UTC', 1, 1, 'd')");
+  std::string rows;
+  for (const auto& [slot, values] : {std::pair{"task", &task_win}, std::pair{"health", &health_win},
+                                     std::pair{"good", &good_win}}) {
+    if (!rows.empty()) rows += ", ";
+    rows +=
+        "('" + date + ":" + slot + "', '" + date + "', '" + slot + "', " + *values + ", 1, 1, 'd')";
+  }
+  exec(
+      "INSERT INTO daily_action (id, plan_date, slot, action_type, task_id, action_key, "
+      "minutes, state, created_at, updated_at, device_id) VALUES " +
+      rows);
+}
+
 }  // namespace kestro::testing

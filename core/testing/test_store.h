@@ -41,6 +41,10 @@ class StoreTest : public ::testing::Test {
   std::string query(const std::string& sql);
   std::int64_t query_int(const std::string& sql);
   void exec(const std::string& sql);
+  // Writes the plan of `date` directly, so that a test decides every win. Each win is the
+  // SQL values of (action_type, task_id, action_key, minutes, state).
+  void insert_plan(const std::string& date, const std::string& task_win,
+                   const std::string& health_win, const std::string& good_win);
 
  private:
   TempDir dir_;

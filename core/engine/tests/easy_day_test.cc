@@ -343,24 +343,6 @@ class EasyDayStore : public StoreTest {
         id + "', 'Title " + id + "', " + std::to_string(importance) + ", " + due_sql + ", " +
         estimate + ", 1, 1, 'd')");
   }
-  // Today's plan written directly, so the test decides every win.
-  void add_plan(const std::string& task_win, const std::string& health_win,
-                const std::string& good_win) {
-    exec(
-        "INSERT INTO daily_plan (plan_date, time_zone, created_at, updated_at, device_id) "
-        "VALUES ('2025-03-10', 'Etc/UTC', 1, 1, 'd')");
-    exec(
-        "INSERT INTO daily_action (id, plan_date, slot, action_type, task_id, action_key, "
-        "minutes, state, created_at, updated_at, device_id) VALUES "
-        "('2025-03-10:task', '2025-03-10', 'task', " +
-        task_win +
-        ", 1, 1, 'd'), "
-        "('2025-03-10:health', '2025-03-10', 'health', " +
-        health_win +
-        ", 1, 1, 'd'), "
-        "('2025-03-10:good', '2025-03-10', 'good', " +
-        good_win + ", 1, 1, 'd')");
-  }
   std::string due(const std::string& id) {
     return query("SELECT ifnull(due_date, 'none') FROM task WHERE id = '" + id + "'");
   }
@@ -397,8 +379,8 @@ class EasyDayStore : public StoreTest {
     add_task("m1", kToday, "30");
     add_task("m2", kToday, "20");
     add_task("f", "2025-03-11", "100");
-    add_plan("'task', 'p', NULL, NULL, 'open'", "'move', NULL, 'run', 20, 'open'",
-             "'good', NULL, 'thank', NULL, 'open'");
+    insert_plan("2025-03-10", "'task', 'p', NULL, NULL, 'open'", "'move', NULL, 'run', 20, 'open'",
+                "'good', NULL, 'thank', NULL, 'open'");
   }
 };
 
@@ -501,8 +483,8 @@ TEST_F(EasyDayStore, ApplyingTwiceChangesNothingTheSecondTime) {
 TEST_F(EasyDayStore, AnEmptyTaskWinTakesTheAnchorAndKeepsIt) {
   add_task("o", "2025-03-09");
   add_task("d", kToday);
-  add_plan("'empty', NULL, NULL, NULL, 'open'", "'health', NULL, 'water', NULL, 'done'",
-           "'good', NULL, 'thank', NULL, 'done'");
+  insert_plan("2025-03-10", "'empty', NULL, NULL, NULL, 'open'",
+              "'health', NULL, 'water', NULL, 'done'", "'good', NULL, 'thank', NULL, 'done'");
   ASSERT_TRUE(apply_easy_day(store(), clock, {}));
   EXPECT_EQ(win_row("task"), "task|o|-|open");
   EXPECT_EQ(query("SELECT ifnull(prior_task_id, 'none') || '|' || ifnull(prior_minutes, 'none') "
@@ -516,8 +498,8 @@ TEST_F(EasyDayStore, AnEmptyTaskWinTakesTheAnchorAndKeepsIt) {
 TEST_F(EasyDayStore, WithoutAnAnchorAMovedTaskLeavesTheWin) {
   // The only task due is the task win's, and the user put it off: no anchor, and it moves.
   add_task("s", kToday);
-  add_plan("'task', 's', NULL, NULL, 'open'", "'health', NULL, 'water', NULL, 'open'",
-           "'good', NULL, 'thank', NULL, 'done'");
+  insert_plan("2025-03-10", "'task', 's', NULL, NULL, 'open'",
+              "'health', NULL, 'water', NULL, 'open'", "'good', NULL, 'thank', NULL, 'done'");
   exec(
       "INSERT INTO recommendation_event (id, rec_key, kind, event_type, at_ms, until_ms, "
       "device_id) VALUES ('e', 'task:s', 'task', 'postpone', " +
@@ -534,8 +516,8 @@ TEST_F(EasyDayStore, WithoutAnAnchorAMovedTaskLeavesTheWin) {
 
 TEST_F(EasyDayStore, PlanCompletesWhenTheCountedWinsAreDone) {
   add_task("o", "2025-03-09");
-  add_plan("'task', 'o', NULL, NULL, 'done'", "'health', NULL, 'water', NULL, 'done'",
-           "'good', NULL, 'thank', NULL, 'open'");
+  insert_plan("2025-03-10", "'task', 'o', NULL, NULL, 'done'",
+              "'health', NULL, 'water', NULL, 'done'", "'good', NULL, 'thank', NULL, 'open'");
   ASSERT_TRUE(apply_easy_day(store(), clock, {}));
   // The good deed is set aside, so the two done wins complete the day.
   EXPECT_EQ(query_int("SELECT completed_at FROM daily_plan"), clock.now);

@@ -21,23 +21,6 @@ std::string fingerprint(const TodayView& view) {
 
 class TodayStore : public StoreTest {
  protected:
-  void add_plan(const std::string& task_win, const std::string& health_win,
-                const std::string& good_win) {
-    exec(
-        "INSERT INTO daily_plan (plan_date, time_zone, created_at, updated_at, device_id) "
-        "VALUES ('2025-03-10', 'Etc/UTC', 1, 1, 'd')");
-    exec(
-        "INSERT INTO daily_action (id, plan_date, slot, action_type, task_id, action_key, "
-        "minutes, state, created_at, updated_at, device_id) VALUES "
-        "('2025-03-10:task', '2025-03-10', 'task', " +
-        task_win +
-        ", 1, 1, 'd'), "
-        "('2025-03-10:health', '2025-03-10', 'health', " +
-        health_win +
-        ", 1, 1, 'd'), "
-        "('2025-03-10:good', '2025-03-10', 'good', " +
-        good_win + ", 1, 1, 'd')");
-  }
   TodayView today(int minute = 600, std::optional<std::int64_t> available = std::nullopt) {
     auto view = get_today(store(), clock_at(kToday, minute), available);
     EXPECT_TRUE(view) << view.error().text();
@@ -49,8 +32,8 @@ TEST_F(TodayStore, WholeViewOfAPlainDay) {
   exec(
       "INSERT INTO task (id, title, importance, due_date, estimate_minutes, created_at, "
       "updated_at, device_id) VALUES ('a', 'Pay rent', 1, '2025-03-10', 20, 1, 1, 'd')");
-  add_plan("'task', 'a', NULL, NULL, 'open'", "'move', NULL, 'walk', NULL, 'open'",
-           "'good', NULL, 'thank', NULL, 'done'");
+  insert_plan("2025-03-10", "'task', 'a', NULL, NULL, 'open'", "'move', NULL, 'walk', NULL, 'open'",
+              "'good', NULL, 'thank', NULL, 'done'");
   EXPECT_EQ(fingerprint(today(600)),
             R"({"date":"2025-03-10","greetingKey":"greeting.morning","timeOfDay":"day",)"
             R"("next":{"primary":{"key":"task:a","kind":"task","taskId":"a",)"
@@ -76,8 +59,8 @@ TEST_F(TodayStore, WinLabelsTitlesAndReplaceability) {
   exec(
       "INSERT INTO task (id, title, created_at, updated_at, device_id, deleted_at) VALUES "
       "('gone', 'Deleted since', 1, 1, 'd', 5)");
-  add_plan("'task', 'gone', NULL, NULL, 'done'", "'health', NULL, 'water', NULL, 'skipped'",
-           "'good', NULL, NULL, NULL, 'open'");
+  insert_plan("2025-03-10", "'task', 'gone', NULL, NULL, 'done'",
+              "'health', NULL, 'water', NULL, 'skipped'", "'good', NULL, NULL, NULL, 'open'");
   TodayView view = today();
   ASSERT_EQ(view.wins.size(), 3u);
   OrderedJson task = to_json(view.wins[0]);
@@ -96,8 +79,8 @@ TEST_F(TodayStore, WinLabelsTitlesAndReplaceability) {
 }
 
 TEST_F(TodayStore, EmptyTaskWin) {
-  add_plan("'empty', NULL, NULL, NULL, 'open'", "'move', NULL, 'run', 30, 'open'",
-           "'good', NULL, 'thank', NULL, 'done'");
+  insert_plan("2025-03-10", "'empty', NULL, NULL, NULL, 'open'", "'move', NULL, 'run', 30, 'open'",
+              "'good', NULL, 'thank', NULL, 'done'");
   TodayView view = today();
   EXPECT_EQ(to_json(view.wins[0]).dump(),
             R"({"slot":"task","state":"open","actionType":"empty","taskId":null,"title":null,)"
@@ -107,8 +90,8 @@ TEST_F(TodayStore, EmptyTaskWin) {
 }
 
 TEST_F(TodayStore, GreetingFollowsTheQuietHours) {
-  add_plan("'empty', NULL, NULL, NULL, 'open'", "'health', NULL, 'water', NULL, 'open'",
-           "'good', NULL, 'thank', NULL, 'open'");
+  insert_plan("2025-03-10", "'empty', NULL, NULL, NULL, 'open'",
+              "'health', NULL, 'water', NULL, 'open'", "'good', NULL, 'thank', NULL, 'open'");
   struct Case {
     std::int64_t quiet_start, quiet_end;
     int minute;
@@ -136,8 +119,8 @@ TEST_F(TodayStore, EasyDayCountsOnlyTheWinsLeft) {
       "INSERT INTO task (id, title, due_date, created_at, updated_at, device_id) VALUES "
       "('a', 'A', '2025-03-10', 1, 1, 'd'), ('b', 'B', '2025-03-10', 1, 1, 'd'), "
       "('c', 'C', '2025-03-10', 1, 1, 'd')");
-  add_plan("'empty', NULL, NULL, NULL, 'open'", "'health', NULL, 'water', NULL, 'open'",
-           "'good', NULL, 'thank', NULL, 'skipped'");
+  insert_plan("2025-03-10", "'empty', NULL, NULL, NULL, 'open'",
+              "'health', NULL, 'water', NULL, 'open'", "'good', NULL, 'thank', NULL, 'skipped'");
   // Before: three tasks due today earn an offer.
   TodayView before = today();
   ASSERT_TRUE(before.easy_day.offer.has_value());
