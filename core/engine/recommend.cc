@@ -440,13 +440,12 @@ OrderedJson to_json(const Suggestion& suggestion) {
   OrderedJson out = OrderedJson::object();
   out["key"] = suggestion.key;
   out["kind"] = suggestion.kind;
-  out["taskId"] = suggestion.task_id ? OrderedJson(*suggestion.task_id) : OrderedJson(nullptr);
+  out["taskId"] = json_or_null(suggestion.task_id);
   out["headlineKey"] = suggestion.headline_key;
-  out["detailKey"] =
-      suggestion.detail_key ? OrderedJson(*suggestion.detail_key) : OrderedJson(nullptr);
+  out["detailKey"] = json_or_null(suggestion.detail_key);
   out["reasonKey"] = suggestion.reason_key;
   out["params"] = suggestion.params;
-  out["minutes"] = suggestion.minutes ? OrderedJson(*suggestion.minutes) : OrderedJson(nullptr);
+  out["minutes"] = json_or_null(suggestion.minutes);
   return out;
 }
 

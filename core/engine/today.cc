@@ -5,10 +5,6 @@
 namespace kestro {
 namespace {
 
-OrderedJson optional_text(const std::optional<std::string>& text) {
-  return text ? OrderedJson(*text) : OrderedJson(nullptr);
-}
-
 // The label of a win other than a task win; a missing action key counts as empty text.
 std::optional<std::string> label_key(const Win& win) {
   std::string key = win.action_key.value_or("");
@@ -40,11 +36,11 @@ OrderedJson to_json(const WinView& view) {
   out["slot"] = win.slot;
   out["state"] = win.state;
   out["actionType"] = win.action_type;
-  out["taskId"] = optional_text(win.task_id);
-  out["title"] = optional_text(view.title);
-  out["labelKey"] = optional_text(label_key(win));
+  out["taskId"] = json_or_null(win.task_id);
+  out["title"] = json_or_null(view.title);
+  out["labelKey"] = json_or_null(label_key(win));
   out["params"] = std::move(params);
-  out["minutes"] = win.minutes ? OrderedJson(*win.minutes) : OrderedJson(nullptr);
+  out["minutes"] = json_or_null(win.minutes);
   out["replaceable"] =
       (win.action_type == "health" || win.action_type == "good") && win.state != "done";
   return out;

@@ -122,11 +122,6 @@ StoreResult<std::vector<Task>> read_tasks(Store& store, const std::string& sql) 
   return tasks;
 }
 
-template <class T>
-OrderedJson optional_json(const std::optional<T>& value) {
-  return value ? OrderedJson(*value) : OrderedJson(nullptr);
-}
-
 std::string member_error(const char* member, const char* expected) {
   return std::string("member \"") + member + "\" must be " + expected;
 }
@@ -177,10 +172,10 @@ OrderedJson to_json(const Task& task) {
   json["id"] = task.id;
   json["title"] = task.title;
   json["importance"] = task.importance;
-  json["dueDate"] = optional_json(task.due_date);
-  json["estimateMinutes"] = optional_json(task.estimate_minutes);
+  json["dueDate"] = json_or_null(task.due_date);
+  json["estimateMinutes"] = json_or_null(task.estimate_minutes);
   json["status"] = task.status;
-  json["completedAtMs"] = optional_json(task.completed_at);
+  json["completedAtMs"] = json_or_null(task.completed_at);
   json["createdAtMs"] = task.created_at;
   json["postponedCount"] = task.postponed_count;
   return json;

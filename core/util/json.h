@@ -31,6 +31,12 @@ struct CheckedJson {
 // Fails only on a syntax error, with the JSON library's description.
 Result<CheckedJson, std::string> parse_json_checked(std::string_view text);
 
+// The value, or JSON null when it is absent: how records send their optional members.
+template <class T>
+OrderedJson json_or_null(const std::optional<T>& value) {
+  return value ? OrderedJson(*value) : OrderedJson(nullptr);
+}
+
 // Reads a signed 64-bit integer: an integral JSON number in range. Fractional numbers,
 // null, strings and other types give none.
 std::optional<std::int64_t> json_to_int(const Json& value);

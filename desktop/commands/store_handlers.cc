@@ -37,20 +37,13 @@ Result<NewTask, std::string> task_argument(CommandCall& call) {
   return std::move(task).value();
 }
 
-// The handlers that take one `id` and run one task operation.
-using TaskOperation = StoreResult<void> (*)(Store&, const LocalNow&, const std::string&);
-CommandResult on_task(CommandCall& call, TaskOperation operation) {
-  KESTRO_ASSIGN_OR_RETURN(std::string id, call.args.text("id"));
+// The handlers that take one text argument (a task `id` or a win `slot`) and run one
+// operation with it.
+using TextOperation = StoreResult<void> (*)(Store&, const LocalNow&, const std::string&);
+CommandResult on_text(CommandCall& call, std::string_view name, TextOperation operation) {
+  KESTRO_ASSIGN_OR_RETURN(std::string text, call.args.text(name));
   LocalNow clock = call.services.clock();
-  return done(locked(call, [&](Store& store) { return operation(store, clock, id); }));
-}
-
-// The handlers that take one `slot` and run one win operation.
-using WinOperation = StoreResult<void> (*)(Store&, const LocalNow&, const std::string&);
-CommandResult on_win(CommandCall& call, WinOperation operation) {
-  KESTRO_ASSIGN_OR_RETURN(std::string slot, call.args.text("slot"));
-  LocalNow clock = call.services.clock();
-  return done(locked(call, [&](Store& store) { return operation(store, clock, slot); }));
+  return done(locked(call, [&](Store& store) { return operation(store, clock, text); }));
 }
 
 }  // namespace
@@ -83,26 +76,26 @@ CommandResult update_task(CommandCall& call) {
 }
 
 CommandResult complete_task(CommandCall& call) {
-  return on_task(call, kestro::complete_task);
+  return on_text(call, "id", kestro::complete_task);
 }
 CommandResult reopen_task(CommandCall& call) {
-  return on_task(call, kestro::reopen_task);
+  return on_text(call, "id", kestro::reopen_task);
 }
 CommandResult delete_task(CommandCall& call) {
-  return on_task(call, kestro::delete_task);
+  return on_text(call, "id", kestro::delete_task);
 }
 CommandResult restore_task(CommandCall& call) {
-  return on_task(call, kestro::restore_task);
+  return on_text(call, "id", kestro::restore_task);
 }
 
 CommandResult complete_win(CommandCall& call) {
-  return on_win(call, kestro::complete_win);
+  return on_text(call, "slot", kestro::complete_win);
 }
 CommandResult reopen_win(CommandCall& call) {
-  return on_win(call, kestro::reopen_win);
+  return on_text(call, "slot", kestro::reopen_win);
 }
 CommandResult replace_win(CommandCall& call) {
-  return on_win(call, kestro::replace_win);
+  return on_text(call, "slot", kestro::replace_win);
 }
 
 CommandResult respond(CommandCall& call) {

@@ -8,8 +8,8 @@ namespace kestro {
 
 std::string placement_to_json(const FloatPlacement& placement) {
   OrderedJson json;
-  json["x"] = placement.x ? OrderedJson(*placement.x) : OrderedJson(nullptr);
-  json["y"] = placement.y ? OrderedJson(*placement.y) : OrderedJson(nullptr);
+  json["x"] = json_or_null(placement.x);
+  json["y"] = json_or_null(placement.y);
   json["mode"] = placement.mode;
   json["micro_width"] = placement.micro_width;
   json["daily_width"] = placement.daily_width;
