@@ -1,0 +1,20 @@
+import { defineConfig } from 'vitest/config';
+
+// The desktop program serves dist/ from memory under its own scheme, so every asset URL is
+// absolute from the root and nothing is inlined as a data: URL except small images.
+export default defineConfig({
+  base: '/',
+  esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    target: 'es2022',
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    cssCodeSplit: false,
+  },
+  test: {
+    environment: 'happy-dom',
+    include: ['src/**/*.test.{ts,tsx}'],
+  },
+});
