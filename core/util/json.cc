@@ -61,4 +61,26 @@ std::optional<std::int64_t> json_to_int(const Json& value) {
   return std::nullopt;
 }
 
+std::string json_kind(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+      return json_to_int(value) ? "an integer" : "an integer out of range";
+    case Json::value_t::number_float:
+      return "a fractional number";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "an unreadable value";
+  }
+}
+
 }  // namespace kestro

@@ -41,4 +41,7 @@ OrderedJson json_or_null(const std::optional<T>& value) {
 // null, strings and other types give none.
 std::optional<std::int64_t> json_to_int(const Json& value);
 
+// "a string", "an integer", "a fractional number", ... for error descriptions.
+std::string json_kind(const Json& value);
+
 }  // namespace kestro

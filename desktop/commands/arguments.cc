@@ -2,28 +2,6 @@
 
 namespace kestro {
 
-std::string json_kind(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return json_to_int(value) ? "an integer" : "an integer out of range";
-    case Json::value_t::number_float:
-      return "a fractional number";
-    case Json::value_t::string:
-      return "a string";
-    case Json::value_t::array:
-      return "an array";
-    case Json::value_t::object:
-      return "an object";
-    default:
-      return "an unreadable value";
-  }
-}
-
 Result<Args, std::string> Args::parse(std::string_view command, std::string_view text) {
   std::string prefix = "invalid arguments for command `" + std::string(command) + "`: ";
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {

@@ -42,7 +42,4 @@ class Args {
   Json object_;
 };
 
-// "a string", "an integer", "a fractional number", ... for error descriptions.
-std::string json_kind(const Json& value);
-
 }  // namespace kestro

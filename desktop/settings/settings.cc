@@ -2,8 +2,8 @@
 
 #include "core/engine/plan.h"
 #include "core/store/preferences.h"
+#include "core/util/json.h"
 #include "desktop/app/identity.h"
-#include "desktop/commands/arguments.h"
 #include "desktop/float/float_window.h"
 #include "desktop/tray/tray.h"
 
