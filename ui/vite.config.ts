@@ -15,6 +15,9 @@ export default defineConfig({
   },
   test: {
     environment: 'happy-dom',
+    // A zone with daylight-saving changes, so date arithmetic is tested across them.
+    env: { TZ: 'Europe/Zagreb' },
     include: ['src/**/*.test.{ts,tsx}'],
+    setupFiles: ['src/test/setup.ts'],
   },
 });

@@ -1,20 +1,22 @@
 import { render } from 'preact';
+import './styles/index.css';
 import { readWindowLabel } from './shell/windowLabel';
-
+import { createCommands } from './shell/commands';
+import { CommandsContext } from './shell/context';
+import { absentTransport, webkitTransport } from './shell/transport';
+import { installPageGuards } from './shell/guards';
+import { MainApp } from './shell/MainApp';
+import { FloatApp } from './screens/float/FloatApp';
 
 const label = readWindowLabel(location.search);
 document.documentElement.dataset.window = label;
+installPageGuards(document);
+
+const commands = createCommands(webkitTransport() ?? absentTransport);
 const root = document.getElementById('root');
-if (root) render(<main>KESTRO.</main>, root);
-
-requestAnimationFrame(() => {
-  window.webkit?.messageHandlers.kestro
-    .postMessage({ command: 'window_ready', args: {} })
-    .catch((error: unknown) => console.error('window_ready', error));
-});
-
-declare global {
-  interface Window {
-    webkit?: { messageHandlers: Record<string, { postMessage(message: unknown): Promise<unknown> }> };
-  }
+if (root) {
+  render(
+    <CommandsContext.Provider value={commands}>{label === 'float' ? <FloatApp /> : <MainApp />}</CommandsContext.Provider>,
+    root,
+  );
 }

@@ -1,0 +1,139 @@
+// The next-action card: one suggestion with its reason and one-tap answers, or the settled
+// state right after Done. Drawn in the colours for text on art; the float reuses it.
+import { useTranslation } from '../../i18n/context';
+import { Button, Chip, Chips, Eyebrow } from '../../controls/controls';
+import { Sparkle } from '../../controls/icons';
+import type { Commands } from '../../shell/commands';
+import type { AvailableMinutes, TodayView } from '../../shell/records';
+import { isCompletable, isRespondable, useNextAction } from './nextAction';
+import { EasyLine } from './EasyLine';
+
+const MINUTE_CHOICES: AvailableMinutes[] = [10, 30, 60];
+const OVERDUE_DETAIL = 'next.task.detail.overdue';
+
+export interface NextCardProps {
+  view: TodayView;
+  commands: Commands;
+  available: AvailableMinutes;
+  onAvailable: (minutes: AvailableMinutes) => void;
+  onAddTask: () => void;
+  /** Offered by hosts that can open the edit dialog; absent, "Later" shows instead. */
+  onNewDate?: (taskId: string) => void;
+  onOpenEasy?: () => void;
+  onUndoEasy?: () => void;
+}
+
+export function NextCard(props: NextCardProps) {
+  const { t } = useTranslation();
+  const { view } = props;
+  const card = useNextAction(view, props.commands);
+  const current = card.current;
+  if (!current) return null;
+
+  if (card.justDone) {
+    const headline = view.dayComplete
+      ? t(view.easyDay.active ? 'wins.complete.easy' : 'wins.complete')
+      : t('today.done.headline');
+    return (
+      <section class="next-card is-settled" aria-live="polite">
+        <h2 class="next-headline">{headline}</h2>
+        {!view.dayComplete && <p class="next-detail">{t('today.done.detail')}</p>}
+        <div class="next-actions">
+          <Button variant="primary" onClick={card.ask}>
+            {t('today.ask')}
+          </Button>
+          {card.justDone.kind !== 'break' && (
+            <Button variant="quiet" onClick={card.undo}>
+              {t('action.undo')}
+            </Button>
+          )}
+        </div>
+      </section>
+    );
+  }
+
+  const isPlan = current.kind === 'plan';
+  const showNewDate = Boolean(props.onNewDate && current.taskId && current.detailKey === OVERDUE_DETAIL);
+  const alternatives = view.next.alternatives.filter((alternative) => alternative.key !== current.key);
+
+  return (
+    <section class="next-card" aria-labelledby="next-headline">
+      <p class="next-eyebrow">
+        <Sparkle />
+        <span>{t('today.ask')}</span>
+      </p>
+      <h2 id="next-headline" class="next-headline">
+        {t(current.headlineKey, current.params)}
+      </h2>
+      {current.detailKey && <p class="next-detail">{t(current.detailKey, current.params)}</p>}
+      <p class="next-reason">{t(current.reasonKey, current.params)}</p>
+      <div class="next-actions">
+        {isCompletable(current) && (
+          <Button variant="primary" icon="check" onClick={card.done}>
+            {t('action.done')}
+          </Button>
+        )}
+        {isPlan && (
+          <Button variant="primary" onClick={props.onAddTask}>
+            {t('task.add.submit')}
+          </Button>
+        )}
+        {showNewDate && (
+          <Button variant="quiet" onClick={() => props.onNewDate?.(current.taskId as string)}>
+            {t('action.newDate')}
+          </Button>
+        )}
+        {isRespondable(current) && !isPlan && !showNewDate && (
+          <Button variant="quiet" onClick={card.later}>
+            {t('action.later')}
+          </Button>
+        )}
+        {isRespondable(current) && (
+          <Button variant="quiet" onClick={card.notToday}>
+            {t('action.notToday')}
+          </Button>
+        )}
+        {!isPlan && (
+          <Button
+            variant="quiet"
+            aria-expanded={card.alternativesOpen ? 'true' : 'false'}
+            onClick={card.toggleAlternatives}
+          >
+            {t('action.somethingElse')}
+          </Button>
+        )}
+      </div>
+      {card.alternativesOpen && (
+        <div class="next-alternatives">
+          {alternatives.length > 0 && (
+            <>
+              <Eyebrow>{t('today.alternatives.eyebrow')}</Eyebrow>
+              <ul class="alternative-list">
+                {alternatives.map((alternative) => (
+                  <li key={alternative.key}>
+                    <button type="button" class="alternative" onClick={() => card.choose(alternative)}>
+                      <span class="alternative-headline">{t(alternative.headlineKey, alternative.params)}</span>
+                      <span class="alternative-reason">{t(alternative.reasonKey, alternative.params)}</span>
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            </>
+          )}
+          <Eyebrow>{t('today.available.eyebrow')}</Eyebrow>
+          <Chips label={t('today.available.eyebrow')}>
+            <Chip on={props.available === null} onClick={() => props.onAvailable(null)}>
+              {t('today.available.any')}
+            </Chip>
+            {MINUTE_CHOICES.map((minutes) => (
+              <Chip key={minutes} on={props.available === minutes} onClick={() => props.onAvailable(minutes)}>
+                {t('today.available.minutes', { minutes: minutes as number })}
+              </Chip>
+            ))}
+          </Chips>
+        </div>
+      )}
+      <EasyLine view={view} commands={props.commands} onOpenEasy={props.onOpenEasy} onUndoEasy={props.onUndoEasy} />
+    </section>
+  );
+}

@@ -1,0 +1,58 @@
+// Dates travel as floating local dates ("YYYY-MM-DD"). They become Date objects at local noon,
+// so a daylight-saving shift can never carry one into the neighbouring day.
+import type { Language, Translate } from '../i18n/lookup';
+
+export type LocalDate = string;
+
+export function dateFromLocal(date: LocalDate): Date {
+  const [y, m, d] = date.split('-').map(Number);
+  return new Date(y, m - 1, d, 12, 0, 0, 0);
+}
+
+export function localFromDate(value: Date): LocalDate {
+  const pad = (n: number) => String(n).padStart(2, '0');
+  return `${String(value.getFullYear()).padStart(4, '0')}-${pad(value.getMonth() + 1)}-${pad(value.getDate())}`;
+}
+
+export function addDays(date: LocalDate, days: number): LocalDate {
+  const value = dateFromLocal(date);
+  value.setDate(value.getDate() + days);
+  return localFromDate(value);
+}
+
+const locale = (language: Language) => (language === 'hr' ? 'hr-HR' : 'en-GB');
+
+function format(language: Language, date: LocalDate, options: Intl.DateTimeFormatOptions): string {
+  return new Intl.DateTimeFormat(locale(language), options).format(dateFromLocal(date));
+}
+
+export function longDate(language: Language, date: LocalDate): string {
+  const text = format(language, date, { weekday: 'long', day: 'numeric', month: 'long' });
+  return text.charAt(0).toLocaleUpperCase(locale(language)) + text.slice(1);
+}
+
+export const shortDate = (language: Language, date: LocalDate) =>
+  format(language, date, { day: 'numeric', month: 'short' });
+
+export const shortWeekdayDate = (language: Language, date: LocalDate) =>
+  format(language, date, { weekday: 'short', day: 'numeric', month: 'short' });
+
+export function minuteOfDayText(minute: number): string {
+  const pad = (n: number) => String(n).padStart(2, '0');
+  return `${pad(Math.floor(minute / 60))}:${pad(minute % 60)}`;
+}
+
+export function minuteOfDayFromText(text: string): number | null {
+  const match = /^(\d{1,2}):(\d{2})$/.exec(text.trim());
+  if (!match) return null;
+  const hours = Number(match[1]);
+  const minutes = Number(match[2]);
+  if (hours > 23 || minutes > 59) return null;
+  return hours * 60 + minutes;
+}
+
+export function durationText(t: Translate, minutes: number): string {
+  if (minutes === 60) return t('task.estimate.hours1');
+  if (minutes === 120) return t('task.estimate.hours2');
+  return t('task.estimate.minutes', { minutes });
+}

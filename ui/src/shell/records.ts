@@ -1,0 +1,147 @@
+// Records exactly as the command layer sends them (camelCase members, null for absent values).
+import type { LocalDate } from './format';
+
+export type SuggestionKind = 'task' | 'plan' | 'move' | 'health' | 'good' | 'break' | 'rest';
+export type Params = Record<string, string | number>;
+
+export interface Suggestion {
+  key: string;
+  kind: SuggestionKind;
+  taskId: string | null;
+  headlineKey: string;
+  detailKey: string | null;
+  reasonKey: string;
+  params: Params;
+  minutes: number | null;
+}
+
+export interface NextAction {
+  primary: Suggestion;
+  alternatives: Suggestion[];
+}
+
+export type WinSlot = 'task' | 'health' | 'good';
+export type WinState = 'open' | 'done' | 'skipped';
+
+export interface Win {
+  slot: WinSlot;
+  state: WinState;
+  actionType: 'task' | 'empty' | 'move' | 'health' | 'good';
+  taskId: string | null;
+  title: string | null;
+  labelKey: string | null;
+  params: Params;
+  minutes: number | null;
+  replaceable: boolean;
+}
+
+export interface MovementSummary {
+  goal: number;
+  done: number;
+  remaining: number;
+  daysLeft: number;
+  isMovementDay: boolean;
+  must: boolean;
+}
+
+export interface EasyDayState {
+  active: boolean;
+  offer: { reasonKey: string; params: Params } | null;
+  available: boolean;
+  movedCount: number;
+}
+
+export type TimeOfDay = 'dawn' | 'day' | 'dusk' | 'night';
+
+export interface TodayView {
+  date: LocalDate;
+  greetingKey: string;
+  timeOfDay: TimeOfDay;
+  next: NextAction;
+  wins: Win[];
+  winsDone: number;
+  winsTotal: number;
+  dayComplete: boolean;
+  movement: MovementSummary;
+  openTaskCount: number;
+  easyDay: EasyDayState;
+}
+
+export interface Task {
+  id: string;
+  title: string;
+  importance: number;
+  dueDate: LocalDate | null;
+  estimateMinutes: number | null;
+  status: 'open' | 'done';
+  completedAtMs: number | null;
+  createdAtMs: number;
+  postponedCount: number;
+}
+
+export interface TaskLists {
+  open: Task[];
+  done: Task[];
+}
+
+export interface NewTask {
+  title: string;
+  dueDate: LocalDate | null;
+  importance: number;
+  estimateMinutes: number | null;
+}
+
+export interface EasyPlan {
+  keep: { id: string; title: string; note: 'anchor' | 'important' | 'yours' }[];
+  moves: { id: string; title: string; fromDate: LocalDate; toDate: LocalDate }[];
+  movement: { activity: string; fromMinutes: number; toMinutes: number } | null;
+  setAsideGood: boolean;
+}
+
+export interface Preferences {
+  weeklyGoal: number;
+  activity: string;
+  activityMinutes: number;
+  quietStartMinute: number;
+  quietEndMinute: number;
+  weekStartsOn: number;
+  disabledKinds: string[];
+  reminderMorning: boolean;
+  reminderMorningMinute: number;
+  reminderEvening: boolean;
+  reminderEveningMinute: number;
+}
+
+export type ThemeSetting = 'system' | 'light' | 'dark';
+export type LanguageSetting = 'system' | 'en' | 'hr';
+export type FloatMode = 'micro' | 'daily';
+
+export interface AppSettings {
+  theme: ThemeSetting;
+  language: LanguageSetting;
+  floatEnabled: boolean;
+  floatVisible: boolean;
+  floatOnTop: boolean;
+  floatMode: FloatMode;
+  floatGlass: boolean;
+  floatIntroDismissed: boolean;
+  autostart: boolean;
+  shortcutEnabled: boolean;
+  shortcutAvailable: boolean;
+  version: string;
+  onboarded: boolean;
+  notificationsBlocked: boolean;
+}
+
+export interface AppSettingsPatch {
+  theme?: ThemeSetting;
+  language?: LanguageSetting;
+  floatEnabled?: boolean;
+  floatOnTop?: boolean;
+  floatIntroDismissed?: boolean;
+  autostart?: boolean;
+  shortcutEnabled?: boolean;
+  onboarded?: boolean;
+}
+
+export type AvailableMinutes = null | 10 | 30 | 60;

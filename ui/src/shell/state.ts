@@ -1,0 +1,131 @@
+// Shared page state: application settings with the theme and language they resolve to, the
+// latest today view, and the one-time window-ready report. Pages never patch these copies;
+// they fetch again when the native side says something changed.
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { createTranslate, resolveLanguage } from '../i18n/lookup';
+import type { TranslationContextValue } from '../i18n/context';
+import { ignoreFailure, type Commands } from './commands';
+import { useEvent } from './events';
+import type { AppSettings, AvailableMinutes, ThemeSetting, TodayView } from './records';
+
+export function useAppSettings(commands: Commands): AppSettings | null {
+  const [settings, setSettings] = useState<AppSettings | null>(null);
+  const fetchSettings = useLatestOnly(() => commands.getAppSettings(), setSettings);
+  useEffect(fetchSettings, []);
+  useEvent('kestro://settings-changed', fetchSettings);
+  return settings;
+}
+
+export interface TodayState {
+  view: TodayView | null;
+  available: AvailableMinutes;
+  setAvailable(minutes: AvailableMinutes): void;
+}
+
+export function useToday(commands: Commands): TodayState {
+  const [view, setView] = useState<TodayView | null>(null);
+  const [available, setAvailable] = useState<AvailableMinutes>(null);
+  const fetchToday = useLatestOnly(() => commands.getToday(available), setView);
+  useEffect(fetchToday, [available]);
+  useEvent('kestro://data-changed', fetchToday);
+  return { view, available, setAvailable };
+}
+
+/**
+ * Runs a fetch and applies its answer unless a later fetch of the same kind was started since:
+ * answers can arrive out of order, and an older one must not replace a newer one.
+ */
+export function useLatestOnly<T>(fetch: () => Promise<T>, apply: (value: T) => void): () => void {
+  const generation = useRef(0);
+  const alive = useRef(true);
+  useEffect(
+    () => () => {
+      alive.current = false;
+    },
+    [],
+  );
+  return () => {
+    const mine = ++generation.current;
+    fetch().then((value) => {
+      if (alive.current && mine === generation.current) apply(value);
+    }, ignoreFailure);
+  };
+}
+
+const DARK_QUERY = '(prefers-color-scheme: dark)';
+
+function systemPrefersDark(): boolean {
+  return typeof matchMedia === 'function' && matchMedia(DARK_QUERY).matches;
+}
+
+export function isDark(theme: ThemeSetting | undefined, systemDark: boolean): boolean {
+  return theme === 'dark' || ((theme ?? 'system') === 'system' && systemDark);
+}
+
+/** Follows the system colour scheme live, for as long as the component is mounted. */
+export function useSystemDark(): boolean {
+  const [dark, setDark] = useState(systemPrefersDark);
+  useEffect(() => {
+    if (typeof matchMedia !== 'function') return undefined;
+    const query = matchMedia(DARK_QUERY);
+    const onChange = () => setDark(query.matches);
+    query.addEventListener('change', onChange);
+    onChange();
+    return () => query.removeEventListener('change', onChange);
+  }, []);
+  return dark;
+}
+
+/** Sets data-theme and tells the native side, so its title bar or border follows the page. */
+export function useTheme(commands: Commands, settings: AppSettings | null): boolean {
+  const systemDark = useSystemDark();
+  const dark = isDark(settings?.theme, systemDark);
+  const known = settings !== null;
+  useEffect(() => {
+    if (!known) return;
+    document.documentElement.dataset.theme = dark ? 'dark' : 'light';
+    commands.applyWindowTheme(dark).catch(ignoreFailure);
+  }, [known, dark]);
+  return dark;
+}
+
+export function useLanguage(settings: AppSettings | null): TranslationContextValue {
+  const language = resolveLanguage(settings?.language, navigator.language ?? '');
+  useEffect(() => {
+    document.documentElement.lang = language;
+  }, [language]);
+  return useMemo(() => ({ language, t: createTranslate(language) }), [language]);
+}
+
+const READY_FALLBACK_MS = 120;
+
+/**
+ * Reports the window ready once, after the fonts are in and the first frame with content is
+ * drawn (or 120 ms, whichever comes first: a window that is not mapped never draws a frame).
+ */
+export function useWindowReady(commands: Commands, contentShown: boolean): void {
+  const reported = useRef(false);
+  const alive = useRef(true);
+  useEffect(
+    () => () => {
+      alive.current = false;
+    },
+    [],
+  );
+  useEffect(() => {
+    if (!contentShown || reported.current) return;
+    reported.current = true;
+    const fontsReady = document.fonts?.ready ?? Promise.resolve();
+    fontsReady.then(() => {
+      let sent = false;
+      const send = () => {
+        if (sent || !alive.current) return;
+        sent = true;
+        performance.mark?.('kestro-window-ready');
+        commands.windowReady().catch(ignoreFailure);
+      };
+      requestAnimationFrame(send);
+      setTimeout(send, READY_FALLBACK_MS);
+    }, ignoreFailure);
+  }, [contentShown]);
+}
