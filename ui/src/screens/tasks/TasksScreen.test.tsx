@@ -1,0 +1,245 @@
+import { act, fireEvent as domEvent, screen, waitFor } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createTranslate } from '../../i18n/lookup';
+import { failWith, fakeBackend, fireEvent } from '../../test/fakeBackend';
+import { task } from '../../test/records';
+import { renderWith } from '../../test/render';
+import type { Task, TaskLists } from '../../shell/records';
+import { AddTaskForm } from './AddTaskForm';
+import { EditTaskDialog } from './EditTaskDialog';
+import { taskMeta } from './taskMeta';
+import { TasksScreen, UNDO_DELETE_MS } from './TasksScreen';
+
+const TODAY = '2026-03-10';
+
+beforeEach(() => {
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+const type = (input: HTMLElement, value: string) => domEvent.input(input, { target: { value } });
+
+describe('task meta line', () => {
+  const t = createTranslate('en');
+  it.each([
+    [{ importance: 2, dueDate: '2026-03-09', estimateMinutes: 60 }, 'Important · Was due 9 Mar · 1 hour'],
+    [{ dueDate: TODAY }, 'Today'],
+    [{ dueDate: '2026-03-11' }, 'Tomorrow'],
+    [{ dueDate: '2026-03-20', estimateMinutes: 15 }, 'Due 20 Mar · 15 min'],
+    [{ estimateMinutes: 0 }, ''],
+    [{ importance: 0 }, ''],
+  ])('%o gives "%s"', (overrides, meta) => {
+    expect(taskMeta(t, 'en', TODAY, task(overrides))).toBe(meta);
+  });
+});
+
+describe('add-task form', () => {
+  it('shows its details only once the title has more than spaces', async () => {
+    const backend = fakeBackend();
+    renderWith(backend, <AddTaskForm today={TODAY} />);
+    const title = screen.getByRole('textbox', { name: 'Task' });
+    type(title, '   ');
+    expect(screen.queryByRole('button', { name: 'Add task' })).toBeNull();
+    domEvent.submit(title.closest('form') as HTMLFormElement);
+    expect(backend.callsOf('add_task')).toHaveLength(0);
+    type(title, 'Call the bank');
+    expect(screen.getByRole('button', { name: 'Add task' })).toBeTruthy();
+  });
+
+  it('sends the title as typed with the chosen fields, then resets', async () => {
+    const backend = fakeBackend({ add_task: () => 'new-id' });
+    renderWith(backend, <AddTaskForm today={TODAY} />);
+    const title = screen.getByRole('textbox', { name: 'Task' }) as HTMLInputElement;
+    type(title, ' Call the bank ');
+    screen.getByRole('button', { name: 'Tomorrow' }).click();
+    await act(async () => undefined);
+    screen.getByRole('button', { name: 'Important' }).click();
+    await act(async () => undefined);
+    screen.getByRole('button', { name: '1 hour' }).click();
+    await act(async () => undefined);
+    await act(async () => screen.getByRole('button', { name: 'Add task' }).click());
+    expect(backend.callsOf('add_task')).toEqual([
+      { task: { title: ' Call the bank ', dueDate: '2026-03-11', importance: 2, estimateMinutes: 60 } },
+    ]);
+    await waitFor(() => expect(title.value).toBe(''));
+    expect(screen.queryByRole('button', { name: 'Add task' })).toBeNull();
+  });
+
+  it('shows the error text and keeps what was typed when adding fails', async () => {
+    renderWith(fakeBackend({ add_task: failWith('invalid input: title is too long') }), <AddTaskForm today={TODAY} />);
+    const title = screen.getByRole('textbox', { name: 'Task' }) as HTMLInputElement;
+    type(title, 'Something');
+    await act(async () => screen.getByRole('button', { name: 'Add task' }).click());
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('invalid input: title is too long'));
+    expect(title.value).toBe('Something');
+  });
+
+  it('Escape empties the title, the fields and the error', async () => {
+    renderWith(fakeBackend({ add_task: failWith('database error: busy') }), <AddTaskForm today={TODAY} />);
+    const title = screen.getByRole('textbox', { name: 'Task' }) as HTMLInputElement;
+    type(title, 'Something');
+    screen.getByRole('button', { name: 'Important' }).click();
+    await act(async () => screen.getByRole('button', { name: 'Add task' }).click());
+    await waitFor(() => expect(screen.queryByRole('alert')).not.toBeNull());
+    domEvent.keyDown(title, { key: 'Escape' });
+    expect(title.value).toBe('');
+    type(title, 'Again');
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(screen.getByRole('button', { name: 'Normal' }).getAttribute('aria-pressed')).toBe('true');
+  });
+});
+
+describe('due-date chips', () => {
+  it('a date none of the chips match turns the date chip on with its short date', async () => {
+    renderWith(fakeBackend(), <AddTaskForm today={TODAY} />);
+    type(screen.getByRole('textbox', { name: 'Task' }), 'Something');
+    const picker = screen.getByLabelText('Pick a date') as HTMLInputElement;
+    domEvent.change(picker, { target: { value: '2026-03-12' } });
+    await waitFor(() => expect(document.querySelector('.chip-date')?.textContent).toBe('12 Mar'));
+    expect(document.querySelector('.chip-date')?.classList.contains('is-on')).toBe(true);
+    screen.getByRole('button', { name: 'In a week' }).click();
+    await waitFor(() => expect(document.querySelector('.chip-date')?.textContent).toBe('Pick a date'));
+    expect(screen.getByRole('button', { name: 'In a week' }).getAttribute('aria-pressed')).toBe('true');
+  });
+
+  it('clearing the date picker changes nothing', async () => {
+    renderWith(fakeBackend(), <AddTaskForm today={TODAY} />);
+    type(screen.getByRole('textbox', { name: 'Task' }), 'Something');
+    screen.getByRole('button', { name: 'Tomorrow' }).click();
+    await act(async () => undefined);
+    domEvent.change(screen.getByLabelText('Pick a date'), { target: { value: '' } });
+    await act(async () => undefined);
+    expect(screen.getByRole('button', { name: 'Tomorrow' }).getAttribute('aria-pressed')).toBe('true');
+  });
+});
+
+describe('edit-task dialog', () => {
+  const editing = task({ title: 'Pay the rent', dueDate: '2026-03-09', importance: 2, estimateMinutes: 30 });
+
+  it('starts from the task and saves every field', async () => {
+    const onClose = vi.fn();
+    const backend = fakeBackend();
+    renderWith(backend, <EditTaskDialog task={editing} today={TODAY} onClose={onClose} />);
+    expect(screen.getByRole('button', { name: 'Important' }).getAttribute('aria-pressed')).toBe('true');
+    expect(screen.getByRole('button', { name: '30 min' }).getAttribute('aria-pressed')).toBe('true');
+    await act(async () => screen.getByRole('button', { name: 'Today' }).click());
+    await act(async () => screen.getByRole('button', { name: 'Save' }).click());
+    expect(backend.callsOf('update_task')).toEqual([
+      { id: 't1', task: { title: 'Pay the rent', dueDate: TODAY, importance: 2, estimateMinutes: 30 } },
+    ]);
+    await waitFor(() => expect(onClose).toHaveBeenCalledOnce());
+  });
+
+  it('cannot save a title of spaces', () => {
+    renderWith(fakeBackend(), <EditTaskDialog task={editing} today={TODAY} onClose={() => undefined} />);
+    type(screen.getByRole('textbox', { name: 'Task' }), '   ');
+    expect((screen.getByRole('button', { name: 'Save' }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it('shows the error and stays open when saving fails', async () => {
+    const onClose = vi.fn();
+    renderWith(fakeBackend({ update_task: failWith('not found') }), <EditTaskDialog task={editing} today={TODAY} onClose={onClose} />);
+    await act(async () => screen.getByRole('button', { name: 'Save' }).click());
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('not found'));
+    expect(onClose).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['Cancel', () => screen.getByRole('button', { name: 'Cancel' }).click()],
+    ['Escape', () => domEvent.keyDown(screen.getByRole('textbox', { name: 'Task' }), { key: 'Escape' })],
+  ])('%s closes without saving', async (_name, close) => {
+    const onClose = vi.fn();
+    const backend = fakeBackend();
+    renderWith(backend, <EditTaskDialog task={editing} today={TODAY} onClose={onClose} />);
+    close();
+    expect(onClose).toHaveBeenCalled();
+    expect(backend.callsOf('update_task')).toHaveLength(0);
+  });
+});
+
+describe('tasks screen', () => {
+  function tasksBackend(lists: TaskLists) {
+    const backend = Object.assign(fakeBackend(), { lists });
+    backend.on('get_tasks', () => backend.lists);
+    return backend;
+  }
+  const open = (overrides: Partial<Task>) => task({ status: 'open', ...overrides });
+
+  it('shows the empty text when nothing is open or done', async () => {
+    renderWith(tasksBackend({ open: [], done: [] }), <TasksScreen today={TODAY} />);
+    await waitFor(() => expect(screen.getByText('Nothing here yet. Add the first thing on your mind.')).toBeTruthy());
+    expect(screen.queryByText('Open')).toBeNull();
+  });
+
+  it('lists open and done tasks with checks labelled for what they do', async () => {
+    const backend = tasksBackend({ open: [open({ id: 'a', title: 'Rent' })], done: [task({ id: 'b', title: 'Tea', status: 'done' })] });
+    renderWith(backend, <TasksScreen today={TODAY} />);
+    await waitFor(() => expect(screen.getByText('Recently done')).toBeTruthy());
+    await act(async () => screen.getByRole('checkbox', { name: 'Mark as done: Rent' }).click());
+    await act(async () => screen.getByRole('checkbox', { name: 'Reopen: Tea' }).click());
+    expect(backend.callsOf('complete_task')).toEqual([{ id: 'a' }]);
+    expect(backend.callsOf('reopen_task')).toEqual([{ id: 'b' }]);
+  });
+
+  it('a task completed elsewhere moves to "Recently done" on the data event', async () => {
+    const backend = tasksBackend({ open: [open({ id: 'a', title: 'Rent' })], done: [] });
+    renderWith(backend, <TasksScreen today={TODAY} />);
+    await waitFor(() => expect(screen.getByRole('checkbox', { name: 'Mark as done: Rent' })).toBeTruthy());
+    backend.lists = { open: [], done: [task({ id: 'a', title: 'Rent', status: 'done' })] };
+    await act(async () => fireEvent('kestro://data-changed'));
+    await waitFor(() => expect(screen.getByRole('checkbox', { name: 'Reopen: Rent' })).toBeTruthy());
+    expect(screen.queryByText('Open')).toBeNull();
+  });
+
+  it('opens the edit dialog from a row', async () => {
+    renderWith(tasksBackend({ open: [open({ id: 'a', title: 'Rent' })], done: [] }), <TasksScreen today={TODAY} />);
+    await waitFor(() => screen.getByRole('button', { name: 'Edit: Rent' }));
+    await act(async () => screen.getByRole('button', { name: 'Edit: Rent' }).click());
+    expect(screen.getByRole('dialog', { name: 'Edit task' })).toBeTruthy();
+  });
+
+  it('two deletions keep one toast, whose Undo restores the second; it hides 8 s after the last', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const backend = tasksBackend({ open: [open({ id: 'a', title: 'Rent' }), open({ id: 'b', title: 'Tea' })], done: [] });
+    renderWith(backend, <TasksScreen today={TODAY} />);
+    await waitFor(() => screen.getByRole('button', { name: 'Delete: Rent' }));
+    await act(async () => screen.getByRole('button', { name: 'Delete: Rent' }).click());
+    await waitFor(() => expect(screen.getByText('Task deleted.')).toBeTruthy());
+    await act(async () => {
+      vi.advanceTimersByTime(UNDO_DELETE_MS - 1000);
+    });
+    await act(async () => screen.getByRole('button', { name: 'Delete: Tea' }).click());
+    await act(async () => {
+      vi.advanceTimersByTime(UNDO_DELETE_MS - 1000);
+    });
+    expect(screen.getAllByText('Task deleted.')).toHaveLength(1);
+    await act(async () => screen.getByRole('button', { name: 'Undo' }).click());
+    expect(backend.callsOf('restore_task')).toEqual([{ id: 'b' }]);
+    expect(screen.queryByText('Task deleted.')).toBeNull();
+  });
+
+  it('the toast hides itself 8 s after a deletion', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    renderWith(tasksBackend({ open: [open({ id: 'a', title: 'Rent' })], done: [] }), <TasksScreen today={TODAY} />);
+    await waitFor(() => screen.getByRole('button', { name: 'Delete: Rent' }));
+    await act(async () => screen.getByRole('button', { name: 'Delete: Rent' }).click());
+    await waitFor(() => expect(screen.getByText('Task deleted.')).toBeTruthy());
+    await act(async () => {
+      vi.advanceTimersByTime(UNDO_DELETE_MS);
+    });
+    expect(screen.queryByText('Task deleted.')).toBeNull();
+  });
+
+  it('a failed delete shows no toast', async () => {
+    const backend = tasksBackend({ open: [open({ id: 'a', title: 'Rent' })], done: [] });
+    backend.on('delete_task', failWith('not found'));
+    renderWith(backend, <TasksScreen today={TODAY} />);
+    await waitFor(() => screen.getByRole('button', { name: 'Delete: Rent' }));
+    await act(async () => screen.getByRole('button', { name: 'Delete: Rent' }).click());
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(screen.queryByText('Task deleted.')).toBeNull();
+  });
+});
