@@ -33,6 +33,7 @@ def main() -> int:
     parser.add_argument("--shot")
     parser.add_argument("--script", action="append", default=[], help="JavaScript run after load, in order")
     parser.add_argument("--wait", type=float, default=1.5)
+    parser.add_argument("--clock", help="run the commands at this local time, through faketime")
     args = parser.parse_args()
     width, height = (int(n) for n in args.size.split("x"))
 
@@ -43,8 +44,9 @@ def main() -> int:
     settings.set_enable_write_console_messages_to_stdout(True)
 
     def run(command: str, call_args: str):
+        clock = ["faketime", args.clock] if args.clock else []
         proc = subprocess.run(
-            [args.cli, "--data-dir", args.data_dir, "call", command, call_args, "--window", args.window, "--events"],
+            clock + [args.cli, "--data-dir", args.data_dir, "call", command, call_args, "--window", args.window, "--events"],
             capture_output=True,
             text=True,
         )
