@@ -3,32 +3,28 @@
 // per process exactly as a page of the named window would (permission check, decoding, store
 // lock, events). Several processes may run at once: SQLite's locking and the store's busy wait
 // put their writes one after the other.
+//
+// Output is gathered and written once at the end, by length; a failed write is an error
+// (exit 1) and a reader that went away ends the program quietly, as Unix tools do.
+#include <sqlite3.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
-#include <iostream>
-#include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
-#include "cli/render.h"
-#include "core/clock/clock.h"
-#include "core/store/store.h"
-#include "desktop/app/app_state.h"
-#include "desktop/app/event_log.h"
-#include "desktop/app/services.h"
-#include "desktop/commands/dispatcher.h"
-#include "desktop/notify/notifications.h"
-#include "desktop/platform/headless_platform.h"
+#include "cli/command_list.h"
+#include "cli/output.h"
+#include "cli/program.h"
+#include "cli/routing.h"
+#include "cli/terminal_text.h"
+#include "desktop/app/identity.h"
+#include "desktop/notify/translate.h"
 
 namespace kestro::cli {
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 
 // The user's locale as the desktop backend reads it: the first of LC_ALL, LC_MESSAGES and LANG
 // that is set and names a real locale.
@@ -43,178 +39,210 @@ std::string environment_locale() {
   return {};
 }
 
-bool colour_wanted() {
-  return ::isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr;
+bool set_and_not_empty(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
 }
 
-// Everything one command needs. Members are torn down in reverse: the dispatcher finishes its
-// calls first, then the reminder thread drains its queue, then the store closes.
-struct Runtime {
-  Runtime(Store store, FloatPlacement placement, const std::filesystem::path& dir)
-      : state(std::move(store), std::move(placement), /*glass=*/false),
-        notifications(state, platform, dir, [] {}),
-        services{state, platform, events, notifications},
-        dispatcher(services, /*workers=*/1) {}
+bool colour_wanted(ColourMode mode) {
+  if (mode != ColourMode::kAuto) return mode == ColourMode::kAlways;
+  const char* term = std::getenv("TERM");
+  return ::isatty(STDOUT_FILENO) == 1 && !set_and_not_empty("NO_COLOR") &&
+         !(term != nullptr && std::strcmp(term, "dumb") == 0);
+}
 
-  Reply call(std::string_view window, std::string_view command, std::string_view args) {
-    return dispatcher.call(window, command, args);
+// The "language" setting read without opening the store for writing, for the texts written
+// before or instead of a command (help, usage errors): a missing or unreadable file gives
+// "system", so the locale decides.
+std::string peek_language_setting(const std::filesystem::path& dir) {
+  std::error_code ec;
+  const std::filesystem::path file = dir / "kestro.db";
+  if (!std::filesystem::is_regular_file(file, ec)) return "system";
+  sqlite3* db = nullptr;
+  std::string setting = "system";
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM local_setting WHERE key = ?1", -1, &stmt,
+                           nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(stmt, 1, "language", -1, SQLITE_STATIC);
+      if (sqlite3_step(stmt) == SQLITE_ROW) {
+        setting = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      }
+    }
+    sqlite3_finalize(stmt);
   }
+  sqlite3_close_v2(db);
+  return setting;
+}
 
-  AppState state;
-  HeadlessPlatform platform;
-  EventLog events;
-  Notifications notifications;
-  AppServices services;
-  Dispatcher dispatcher;
+std::string peek_language(const std::optional<std::string>& data_dir) {
+  const std::filesystem::path dir =
+      data_dir ? std::filesystem::path(*data_dir) : default_data_dir();
+  return resolve_language(peek_language_setting(dir), environment_locale());
+}
+
+// --data-dir as typed, for the language of a usage error; the options did not parse.
+std::optional<std::string> typed_data_dir(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") break;
+    if (args[i] == "--data-dir" && i + 1 < args.size()) return args[i + 1];
+    if (args[i].starts_with("--data-dir=")) return args[i].substr(11);
+  }
+  return std::nullopt;
+}
+
+std::string usage_line(std::string_view language, std::string_view error) {
+  return "kestro-cli: " +
+         visible(message(language, "usage.tryHelp", {{"message", std::string(error)}})) + "\n";
+}
+
+std::string help_text(std::string_view language, std::string_view topic) {
+  const std::string key = "help." + std::string(topic.empty() ? "overview" : topic);
+  return message(language, has_message(key) ? key : "help.overview");
+}
+
+int run_call(Program& program, const Options& options) {
+  if (route_call(options.command, options.args_json) == Route::kDesktopOnly) {
+    return program.fail(program.text("error.desktopOnly", {{"command", options.command}}));
+  }
+  const Reply reply =
+      program.runtime->dispatcher.call(options.window, options.command, options.args_json);
+  if (!reply.ok) return program.fail(reply.error);
+  program.out += json_for_terminal(reply.json) + "\n";
+  if (options.events) {
+    for (const std::string& event : program.runtime->events.take()) {
+      program.out += "event: " + visible(event) + "\n";
+    }
+  }
+  return kExitOk;
+}
+
+int run_verb(Program& program, const Options& options) {
+  switch (options.verb) {
+    case Verb::kCall:
+      return run_call(program, options);
+    case Verb::kNow:
+      return run_now(program, options);
+    case Verb::kAdd:
+      return run_add(program, options);
+    case Verb::kTasks:
+      return run_tasks(program);
+    case Verb::kDone:
+      return options.ref.empty() ? run_answer(program, options) : run_task_verb(program, options);
+    case Verb::kLater:
+    case Verb::kNotToday:
+      return run_answer(program, options);
+    case Verb::kReopen:
+    case Verb::kRemove:
+    case Verb::kRestore:
+      return run_task_verb(program, options);
+    case Verb::kEdit:
+      return run_edit(program, options);
+    case Verb::kBackup:
+      return run_backup(program, options);
+    case Verb::kExport:
+      return run_export(program);
+    default:
+      return kExitUsage;
+  }
+}
+
+// Writes the gathered output and decides the exit status: a write error is a failure even
+// after a successful command; a closed pipe ends quietly.
+struct Finished {
+  int status;
+  bool pipe_closed;
 };
 
-std::string member_text(const Json& object, const char* member) {
-  auto it = object.find(member);
-  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+Finished finish(std::string_view out, std::string_view err, int status, std::string_view language) {
+  const WriteOutcome written = write_all(STDOUT_FILENO, out);
+  if (written == WriteOutcome::kClosed) return {status, true};
+  if (written == WriteOutcome::kFailed) {
+    const std::string reason = std::strerror(errno);
+    (void)write_all(STDERR_FILENO, err);
+    (void)write_all(
+        STDERR_FILENO,
+        "kestro-cli: " + visible(message(language, "error.write", {{"reason", reason}})) + "\n");
+    return {kExitFailure, false};
+  }
+  (void)write_all(STDERR_FILENO, err);
+  return {status, false};
 }
 
-// A failed command: its one error text on standard error.
-int fail(const std::string& error) {
-  std::fprintf(stderr, "%s\n", error.c_str());
+int run(const std::vector<std::string>& args) {
+  ignore_broken_pipes();
+  auto parsed = parse_options(args);
+  if (!parsed) {
+    const std::string language = peek_language(typed_data_dir(args));
+    MessageParams params(parsed.error().params.begin(), parsed.error().params.end());
+    const Finished done =
+        finish("", usage_line(language, message(language, parsed.error().key, params)), kExitUsage,
+               language);
+    if (done.pipe_closed) end_by_broken_pipe();
+    return done.status;
+  }
+  const Options& options = *parsed;
+
+  if (options.verb == Verb::kVersion || options.verb == Verb::kHelp ||
+      options.verb == Verb::kCommands) {
+    const std::string language = peek_language(options.data_dir);
+    std::string out;
+    if (options.verb == Verb::kVersion) {
+      out = std::string("kestro-cli ") + identity::kVersion + "\n";
+    } else if (options.verb == Verb::kHelp) {
+      out = help_text(language, options.help_topic);
+    } else {
+      out = commands_text(language);
+    }
+    const Finished done = finish(out, "", kExitOk, language);
+    if (done.pipe_closed) end_by_broken_pipe();
+    return done.status;
+  }
+
+  Program program;
+  program.data_dir =
+      options.data_dir ? std::filesystem::path(*options.data_dir) : default_data_dir();
+  auto store = open_store(program.data_dir);
+  if (!store) {
+    const std::string language = peek_language(options.data_dir);
+    const Finished done =
+        finish("", "kestro-cli: " + visible(store.error().text()) + "\n", kExitFailure, language);
+    if (done.pipe_closed) end_by_broken_pipe();
+    return done.status;
+  }
+  FloatPlacement placement = read_placement(*store);
+  program.runtime =
+      std::make_unique<Runtime>(std::move(store).value(), std::move(placement), program.data_dir);
+  program.runtime->platform.set_locale(environment_locale());
+  program.style.colour = colour_wanted(options.colour);
+  program.style.language = program.runtime->notifications.language();
+
+  const int status = run_verb(program, options);
+  const Finished done = finish(program.out, program.err, status, program.style.language);
+  // The store closes and the threads end before a closed pipe ends the process.
+  program.runtime.reset();
+  if (done.pipe_closed) end_by_broken_pipe();
+  return done.status;
+}
+
+}  // namespace
+
+int Program::fail(std::string_view error) {
+  err += visible(error) + "\n";
   return kExitFailure;
 }
 
-int fail_usage(const std::string& error) {
-  std::fprintf(stderr, "kestro-cli: %s\n\n%s", error.c_str(), usage_text());
+int Program::fail_usage(std::string_view error) {
+  err += usage_line(style.language, error);
   return kExitUsage;
 }
 
-Result<Json, std::string> call_json(Runtime& runtime, std::string_view command,
-                                    const Json& args = Json::object()) {
-  Reply reply = runtime.call("main", command, args.dump());
+Result<Json, std::string> Program::call(std::string_view command, const Json& args) {
+  Reply reply = runtime->dispatcher.call("main", command, args.dump());
   if (!reply.ok) return unexpected(std::move(reply.error));
   return parse_json_strict(reply.json);
 }
 
-int run_call(Runtime& runtime, const Options& options) {
-  const Reply reply = runtime.call(options.window, options.command, options.args_json);
-  if (!reply.ok) return fail(reply.error);
-  std::string out = reply.json + "\n";
-  if (options.events) {
-    for (const std::string& event : runtime.events.take()) out += "event: " + event + "\n";
-  }
-  std::fputs(out.c_str(), stdout);
-  return kExitOk;
-}
-
-int run_now(Runtime& runtime, const Options& options, const Style& style) {
-  Json args = {{"available", nullptr}};
-  if (options.minutes) args["available"] = *options.minutes;
-  auto today = call_json(runtime, "get_today", args);
-  if (!today) return fail(today.error());
-  std::fputs(render_now(*today, style).c_str(), stdout);
-  return kExitOk;
-}
-
-int run_add(Runtime& runtime, const Options& options, const Style& style) {
-  Json task = {{"title", options.title}, {"importance", options.important ? 2 : 1}};
-  if (options.due) {
-    std::string due = *options.due;
-    if (due == "today" || due == "tomorrow") {
-      const LocalNow clock = now_local();
-      const auto day = parse_date(clock.today);
-      due = format_date(*day + (due == "tomorrow" ? 1 : 0));
-    }
-    task["dueDate"] = due;
-  }
-  if (options.estimate) task["estimateMinutes"] = *options.estimate;
-  auto id = call_json(runtime, "add_task", {{"task", task}});
-  if (!id) return fail(id.error());
-  std::fputs(render_line("task.added", options.title, style).c_str(), stdout);
-  return kExitOk;
-}
-
-int run_tasks(Runtime& runtime, const Style& style) {
-  auto lists = call_json(runtime, "get_tasks");
-  if (!lists) return fail(lists.error());
-  std::fputs(render_tasks(*lists, now_local().today, style).c_str(), stdout);
-  return kExitOk;
-}
-
-// done, later and not-today answer the suggestion that `now` shows, as the Today card's
-// buttons do, and then show what comes next.
-int run_answer(Runtime& runtime, Verb verb, const Style& style) {
-  auto today = call_json(runtime, "get_today", {{"available", nullptr}});
-  if (!today) return fail(today.error());
-  Json primary = Json::object();
-  if (today->is_object() && today->contains("next") && (*today)["next"].is_object()) {
-    primary = (*today)["next"].value("primary", Json::object());
-  }
-  if (!primary.is_object()) primary = Json::object();
-  const std::string kind = member_text(primary, "kind");
-  const bool respondable = kind == "task" || kind == "move" || kind == "health" || kind == "good" ||
-                           kind == "break" || kind == "plan";
-  const bool completable = respondable && kind != "plan";
-
-  std::string event_type;
-  switch (verb) {
-    case Verb::kDone:
-      if (!completable) return fail("nothing to mark done right now");
-      event_type = "complete";
-      break;
-    case Verb::kLater:
-      if (!respondable || kind == "plan") return fail("nothing to put off right now");
-      event_type = "postpone";
-      break;
-    default:
-      if (!respondable) return fail("nothing to set aside right now");
-      event_type = "dismiss";
-      break;
-  }
-  auto answered = call_json(runtime, "respond",
-                            {{"key", member_text(primary, "key")}, {"eventType", event_type}});
-  if (!answered) return fail(answered.error());
-
-  // Name what was answered, then show what comes next, as the card does after a tap.
-  const char* label = verb == Verb::kDone    ? "today.done.headline"
-                      : verb == Verb::kLater ? "action.later"
-                                             : "action.notToday";
-  std::fputs(render_line(label, render_headline(primary, style), style).c_str(), stdout);
-  std::fputs("\n", stdout);
-  return run_now(runtime, Options{}, style);
-}
-
-int run(const std::vector<std::string>& args) {
-  auto parsed = parse_options(args);
-  if (!parsed) return fail_usage(parsed.error());
-  const Options& options = *parsed;
-  if (options.verb == Verb::kHelp) {
-    std::fputs(usage_text(), stdout);
-    return kExitOk;
-  }
-
-  const std::filesystem::path dir =
-      options.data_dir ? std::filesystem::path(*options.data_dir) : default_data_dir();
-  auto store = open_store(dir);
-  if (!store) return fail(store.error().text());
-  FloatPlacement placement = read_placement(*store);
-  auto runtime = std::make_unique<Runtime>(std::move(store).value(), std::move(placement), dir);
-  runtime->platform.set_locale(environment_locale());
-
-  Style style;
-  style.colour = colour_wanted();
-  style.language = runtime->notifications.language();
-
-  switch (options.verb) {
-    case Verb::kCall:
-      return run_call(*runtime, options);
-    case Verb::kNow:
-      return run_now(*runtime, options, style);
-    case Verb::kAdd:
-      return run_add(*runtime, options, style);
-    case Verb::kTasks:
-      return run_tasks(*runtime, style);
-    default:
-      return run_answer(*runtime, options.verb, style);
-  }
-}
-
-}  // namespace
 }  // namespace kestro::cli
 
 int main(int argc, char** argv) {

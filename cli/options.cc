@@ -1,44 +1,58 @@
 #include "cli/options.h"
 
+#include <array>
 #include <charconv>
-#include <map>
 #include <set>
-#include <string_view>
+
+#include "cli/terminal_text.h"
 
 namespace kestro::cli {
 namespace {
 
-const std::map<std::string_view, Verb>& verbs() {
-  static const std::map<std::string_view, Verb> kVerbs = {
-      {"call", Verb::kCall},          {"now", Verb::kNow},   {"add", Verb::kAdd},
-      {"tasks", Verb::kTasks},        {"done", Verb::kDone}, {"later", Verb::kLater},
-      {"not-today", Verb::kNotToday},
+struct VerbSpec {
+  std::string_view name;
+  Verb verb;
+  std::set<std::string_view> options;  // besides the global ones
+};
+
+const std::vector<VerbSpec>& verb_specs() {
+  static const std::vector<VerbSpec> kSpecs = {
+      {"now", Verb::kNow, {"--minutes", "--pick"}},
+      {"add", Verb::kAdd, {"--due", "--important", "--estimate"}},
+      {"tasks", Verb::kTasks, {}},
+      {"done", Verb::kDone, {}},
+      {"later", Verb::kLater, {}},
+      {"not-today", Verb::kNotToday, {}},
+      {"reopen", Verb::kReopen, {}},
+      {"edit",
+       Verb::kEdit,
+       {"--title", "--due", "--no-due", "--important", "--normal", "--estimate", "--no-estimate"}},
+      {"rm", Verb::kRemove, {}},
+      {"restore", Verb::kRestore, {}},
+      {"backup", Verb::kBackup, {"--force"}},
+      {"export", Verb::kExport, {}},
+      {"call", Verb::kCall, {"--window", "--events"}},
+      {"commands", Verb::kCommands, {}},
+      {"help", Verb::kHelp, {}},
   };
-  return kVerbs;
+  return kSpecs;
 }
 
-// Which options each verb accepts besides --data-dir; anything else is a usage error, so a
-// mistyped flag is never silently ignored.
-bool accepts(Verb verb, std::string_view option) {
-  static const std::set<std::string_view> kCall = {"--window", "--events"};
-  static const std::set<std::string_view> kNow = {"--minutes"};
-  static const std::set<std::string_view> kAdd = {"--due", "--important", "--estimate"};
-  if (option == "--data-dir") return true;
-  switch (verb) {
-    case Verb::kCall:
-      return kCall.contains(option);
-    case Verb::kNow:
-      return kNow.contains(option);
-    case Verb::kAdd:
-      return kAdd.contains(option);
-    default:
-      return false;
+const VerbSpec* find_verb(std::string_view name) {
+  for (const VerbSpec& spec : verb_specs()) {
+    if (spec.name == name) return &spec;
   }
+  return nullptr;
 }
 
 bool takes_value(std::string_view option) {
-  return option == "--data-dir" || option == "--window" || option == "--minutes" ||
-         option == "--due" || option == "--estimate";
+  static const std::set<std::string_view> kValued = {
+      "--data-dir", "--window", "--minutes", "--pick", "--due", "--estimate", "--title"};
+  return kValued.contains(option);
+}
+
+bool is_global(std::string_view option) {
+  return option == "--data-dir" || option == "--color" || option == "--colour";
 }
 
 std::optional<std::int64_t> parse_int(std::string_view text) {
@@ -48,13 +62,103 @@ std::optional<std::int64_t> parse_int(std::string_view text) {
   return value;
 }
 
+UsageError usage(std::string key, std::vector<std::pair<std::string, std::string>> params = {}) {
+  return UsageError{std::move(key), std::move(params)};
+}
+
+struct Given {
+  std::string name;
+  std::optional<std::string> value;
+};
+
+// The positional arguments each verb takes: [min, max].
+std::pair<std::size_t, std::size_t> positional_range(Verb verb) {
+  switch (verb) {
+    case Verb::kCall:
+      return {1, 2};
+    case Verb::kAdd:
+    case Verb::kReopen:
+    case Verb::kEdit:
+    case Verb::kRemove:
+    case Verb::kRestore:
+    case Verb::kBackup:
+      return {1, 1};
+    case Verb::kDone:
+    case Verb::kHelp:
+      return {0, 1};
+    default:
+      return {0, 0};
+  }
+}
+
+Result<void, UsageError> apply_option(Options& options, const Given& given) {
+  const std::string& name = given.name;
+  const std::string value = given.value.value_or("");
+  if (name == "--data-dir") {
+    if (value.empty()) return unexpected(usage("usage.dataDirEmpty"));
+    options.data_dir = value;
+  } else if (name == "--color" || name == "--colour") {
+    if (!given.value || value == "always") {
+      options.colour = ColourMode::kAlways;
+    } else if (value == "auto") {
+      options.colour = ColourMode::kAuto;
+    } else if (value == "never") {
+      options.colour = ColourMode::kNever;
+    } else {
+      return unexpected(usage("usage.colour", {{"value", value}}));
+    }
+  } else if (name == "--window") {
+    if (value != "main" && value != "float") return unexpected(usage("usage.window"));
+    options.window = value;
+  } else if (name == "--events") {
+    options.events = true;
+  } else if (name == "--minutes") {
+    auto minutes = parse_int(value);
+    if (!minutes || (*minutes != 10 && *minutes != 30 && *minutes != 60)) {
+      return unexpected(usage("usage.minutes"));
+    }
+    options.minutes = minutes;
+  } else if (name == "--pick") {
+    auto pick = parse_int(value);
+    if (!pick || *pick < 1 || *pick > 2) return unexpected(usage("usage.pick"));
+    options.pick = pick;
+  } else if (name == "--due") {
+    options.due = value;
+  } else if (name == "--no-due") {
+    options.no_due = true;
+  } else if (name == "--title") {
+    options.title = value;
+  } else if (name == "--important") {
+    options.important = true;
+  } else if (name == "--normal") {
+    options.important = false;
+  } else if (name == "--estimate") {
+    auto estimate = parse_int(value);
+    if (!estimate) return unexpected(usage("usage.estimate"));
+    options.estimate = estimate;
+  } else if (name == "--no-estimate") {
+    options.no_estimate = true;
+  } else if (name == "--force") {
+    options.force = true;
+  } else if (name == "--events") {
+    options.events = true;
+  }
+  return {};
+}
+
 }  // namespace
 
-Result<Options, std::string> parse_options(const std::vector<std::string>& args) {
+Result<Options, UsageError> parse_options(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!is_valid_utf8(args[i])) {
+      return unexpected(usage("usage.notUtf8", {{"position", std::to_string(i + 1)}}));
+    }
+  }
+
   Options options;
-  std::vector<std::pair<std::string, std::string>> given;  // option, value ("" for flags)
+  std::vector<Given> given;
   std::vector<std::string> positional;
-  bool help = false;
+  bool help = false, version = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") {
@@ -64,102 +168,114 @@ Result<Options, std::string> parse_options(const std::vector<std::string>& args)
     }
     if (arg == "--help" || arg == "-h") {
       help = true;
+    } else if (arg == "--version" || arg == "-V") {
+      version = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      std::string name = arg, value;
+      Given option{arg, std::nullopt};
       if (auto eq = arg.find('='); eq != std::string::npos && arg.starts_with("--")) {
-        name = arg.substr(0, eq);
-        value = arg.substr(eq + 1);
-      } else if (takes_value(name)) {
-        if (i + 1 >= args.size()) return unexpected("option " + name + " needs a value");
-        value = args[++i];
+        option.name = arg.substr(0, eq);
+        option.value = arg.substr(eq + 1);
+      } else if (takes_value(arg)) {
+        if (i + 1 >= args.size()) return unexpected(usage("usage.needsValue", {{"option", arg}}));
+        option.value = args[++i];
       }
-      if (!takes_value(name) && name.size() != arg.size()) {
-        return unexpected("option " + name + " takes no value");
+      if (option.value && !takes_value(option.name) && option.name != "--color" &&
+          option.name != "--colour") {
+        return unexpected(usage("usage.noValue", {{"option", option.name}}));
       }
-      given.emplace_back(name, value);
+      given.push_back(std::move(option));
     } else {
       positional.push_back(arg);
     }
   }
-  if (help) return options;  // Verb::kHelp
-  if (positional.empty()) return unexpected("no command given");
 
-  auto verb = verbs().find(positional.front());
-  if (verb == verbs().end()) return unexpected("unknown command " + positional.front());
-  options.verb = verb->second;
-  positional.erase(positional.begin());
-
-  for (const auto& [name, value] : given) {
-    if (!accepts(options.verb, name))
-      return unexpected("option " + name + " is not understood here");
-    if (name == "--data-dir") {
-      if (value.empty()) return unexpected("--data-dir needs a directory");
-      options.data_dir = value;
-    } else if (name == "--window") {
-      if (value != "main" && value != "float") return unexpected("--window is main or float");
-      options.window = value;
-    } else if (name == "--events") {
-      options.events = true;
-    } else if (name == "--minutes") {
-      auto minutes = parse_int(value);
-      if (!minutes || (*minutes != 10 && *minutes != 30 && *minutes != 60)) {
-        return unexpected("--minutes is 10, 30 or 60");
-      }
-      options.minutes = minutes;
-    } else if (name == "--due") {
-      options.due = value;
-    } else if (name == "--important") {
-      options.important = true;
-    } else if (name == "--estimate") {
-      auto estimate = parse_int(value);
-      if (!estimate) return unexpected("--estimate needs a whole number of minutes");
-      options.estimate = estimate;
+  const VerbSpec* spec = nullptr;
+  if (!positional.empty()) {
+    spec = find_verb(positional.front());
+    if (spec == nullptr && !help && !version) {
+      return unexpected(usage("usage.unknownVerb", {{"verb", positional.front()}}));
     }
   }
+  if (version) {
+    options.verb = Verb::kVersion;
+    return options;
+  }
+  if (help) {
+    options.verb = Verb::kHelp;
+    if (spec != nullptr && spec->verb != Verb::kHelp) options.help_topic = spec->name;
+    return options;
+  }
+  if (spec == nullptr) return unexpected(usage("usage.noVerb"));
+  options.verb = spec->verb;
+  positional.erase(positional.begin());
 
+  for (const Given& option : given) {
+    if (!is_global(option.name) && !spec->options.contains(option.name)) {
+      return unexpected(
+          usage("usage.optionHere", {{"option", option.name}, {"verb", std::string(spec->name)}}));
+    }
+    KESTRO_TRY(apply_option(options, option));
+  }
+  if (options.estimate && options.no_estimate) {
+    return unexpected(
+        usage("usage.conflict", {{"first", "--estimate"}, {"second", "--no-estimate"}}));
+  }
+  if (options.due && options.no_due) {
+    return unexpected(usage("usage.conflict", {{"first", "--due"}, {"second", "--no-due"}}));
+  }
+
+  const auto [least, most] = positional_range(options.verb);
+  if (positional.size() < least) {
+    return unexpected(usage("usage.missing." + std::string(spec->name)));
+  }
+  if (positional.size() > most) {
+    return unexpected(usage("usage.extra", {{"argument", positional[most]}}));
+  }
   switch (options.verb) {
     case Verb::kCall:
-      if (positional.empty() || positional.size() > 2) {
-        return unexpected("call needs a command name and at most one JSON argument object");
-      }
       options.command = positional[0];
       if (positional.size() == 2) options.args_json = positional[1];
       break;
     case Verb::kAdd:
-      if (positional.size() != 1) return unexpected("add needs exactly one title (quote it)");
       options.title = positional[0];
       break;
-    default:
-      if (!positional.empty()) return unexpected("unexpected argument " + positional.front());
+    case Verb::kBackup:
+      options.file = positional[0];
       break;
+    case Verb::kHelp:
+      if (!positional.empty()) {
+        const VerbSpec* topic = find_verb(positional[0]);
+        if (topic == nullptr) {
+          return unexpected(usage("usage.unknownVerb", {{"verb", positional[0]}}));
+        }
+        if (topic->verb != Verb::kHelp) options.help_topic = topic->name;
+      }
+      break;
+    default:
+      if (!positional.empty()) options.ref = positional[0];
+      break;
+  }
+  if (options.verb == Verb::kEdit && !options.title && !options.due && !options.no_due &&
+      !options.important && !options.estimate && !options.no_estimate) {
+    return unexpected(usage("usage.editNothing"));
   }
   return options;
 }
 
-const char* usage_text() {
-  return R"(Usage: kestro-cli [--data-dir DIR] COMMAND ...
+std::string_view verb_name(Verb verb) {
+  for (const VerbSpec& spec : verb_specs()) {
+    if (spec.verb == verb) return spec.name;
+  }
+  return {};
+}
 
-What should I do now? KESTRO. in the terminal, over the same data as the desktop program.
-
-Everyday commands:
-  now [--minutes 10|30|60]      the next action, why, and what else would do
-  add TITLE [--due YYYY-MM-DD|today|tomorrow] [--important] [--estimate MINUTES]
-                                add a task
-  tasks                         open and recently done tasks
-  done | later | not-today      answer the current suggestion
-
-Any command of the desktop program's pages:
-  call COMMAND [ARGS_JSON] [--window main|float] [--events]
-        runs COMMAND as a page in that window would (default: main). Prints the
-        result as JSON, then with --events one "event: NAME" line per event.
-
-Options:
-  --data-dir DIR   the data directory (default: $XDG_DATA_HOME/app.kestro.desktop)
-  -h, --help       this text
-
-Exit status: 0 success, 1 the command failed (its error on standard error), 2 usage error.
-Colour only on a terminal, and never when NO_COLOR is set.
-)";
+std::span<const std::string_view> verb_names() {
+  static const std::vector<std::string_view> kNames = [] {
+    std::vector<std::string_view> names;
+    for (const VerbSpec& spec : verb_specs()) names.push_back(spec.name);
+    return names;
+  }();
+  return kNames;
 }
 
 }  // namespace kestro::cli

@@ -2,36 +2,79 @@
 // that a usage error never touches the data directory. Pure; any thread.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/util/result.h"
 
 namespace kestro::cli {
 
-// The verbs, as typed. Contracts for scripts: never rename them.
-enum class Verb { kHelp, kCall, kNow, kAdd, kTasks, kDone, kLater, kNotToday };
+// The verbs, as typed (see verb_name). Contracts for scripts: never rename them.
+enum class Verb {
+  kHelp,
+  kVersion,
+  kCommands,
+  kCall,
+  kNow,
+  kAdd,
+  kTasks,
+  kDone,
+  kLater,
+  kNotToday,
+  kReopen,
+  kEdit,
+  kRemove,
+  kRestore,
+  kBackup,
+  kExport,
+};
+
+enum class ColourMode { kAuto, kAlways, kNever };
 
 struct Options {
   Verb verb = Verb::kHelp;
-  std::optional<std::string> data_dir;   // --data-dir; none: the per-user default
-  std::string window = "main";           // --window, for call
-  bool events = false;                   // --events, for call
-  std::string command;                   // call: the command name
-  std::string args_json = "{}";          // call: the argument object as typed
-  std::optional<std::int64_t> minutes;   // now: --minutes 10|30|60
-  std::string title;                     // add
-  std::optional<std::string> due;        // add: --due as typed (YYYY-MM-DD, today, tomorrow)
-  bool important = false;                // add: --important
-  std::optional<std::int64_t> estimate;  // add: --estimate MINUTES
+  std::optional<std::string> data_dir;  // --data-dir; none: the per-user default
+  ColourMode colour = ColourMode::kAuto;
+  std::string help_topic;  // help: the verb asked about, empty for the overview
+
+  std::string window = "main";   // call: --window
+  bool events = false;           // call: --events
+  std::string command;           // call: the command name
+  std::string args_json = "{}";  // call: the argument object as typed
+
+  std::optional<std::int64_t> minutes;  // now: --minutes 10|30|60
+  std::optional<std::int64_t> pick;     // now: --pick 1|2, answer "something else"
+
+  std::string ref;                       // done, reopen, edit, rm, restore: the task reference
+  std::optional<std::string> title;      // add: the title; edit: --title
+  std::optional<std::string> due;        // add, edit: --due as typed
+  bool no_due = false;                   // edit: --no-due
+  std::optional<bool> important;         // add: --important; edit: --important / --normal
+  std::optional<std::int64_t> estimate;  // add, edit: --estimate MINUTES
+  bool no_estimate = false;              // edit: --no-estimate
+
+  std::string file;    // backup: the target file
+  bool force = false;  // backup: --force, overwrite
 };
 
-// The options of `argv` (without the program name). The error is a one-line description for
-// standard error, after which the caller prints the usage and exits with 2.
-Result<Options, std::string> parse_options(const std::vector<std::string>& args);
+// A usage error: the message key of the program's own catalogue and its parameters (texts
+// only), so that the caller can word it in the user's language.
+struct UsageError {
+  std::string key;
+  std::vector<std::pair<std::string, std::string>> params;
+};
 
-// The text of --help.
-const char* usage_text();
+// The options of `args` (without the program name). Any argument that is not valid UTF-8 is
+// a usage error, as is an option the verb does not take.
+Result<Options, UsageError> parse_options(const std::vector<std::string>& args);
+
+// The verb's name as typed, e.g. "not-today" ("" for the help and version pseudo-verbs).
+std::string_view verb_name(Verb verb);
+// Every verb a user can type, in the order help lists them.
+std::span<const std::string_view> verb_names();
 
 }  // namespace kestro::cli

@@ -1,5 +1,6 @@
 #include "cli/render.h"
 
+#include "cli/terminal_text.h"
 #include "core/clock/clock.h"
 #include "desktop/notify/translate.h"
 
@@ -24,8 +25,10 @@ std::string text_of(const Json& object, const char* member) {
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// Every text that reaches the terminal passes through visible(): parameters carry stored
+// titles, and stored text may hold anything the page or the mobile client let through.
 std::string t(const Style& style, std::string_view key, const Json& params = Json::object()) {
-  return translate(style.language, key, params);
+  return visible(translate(style.language, key, params));
 }
 
 // A suggestion's three keys share its parameters.
@@ -87,8 +90,10 @@ std::string render_now(const Json& today, const Style& style) {
   const Json alternatives = next.is_object() ? next.value("alternatives", Json::array()) : Json();
   if (alternatives.is_array() && !alternatives.empty()) {
     out += "\n" + paint(t(style, "today.alternatives.eyebrow"), kDim, style) + "\n";
+    int number = 0;
     for (const Json& alternative : alternatives) {
-      out += "  · " + suggestion_text(alternative, "headlineKey", style) + "\n";
+      out += "  " + paint(std::to_string(++number), kDim, style) + " · " +
+             suggestion_text(alternative, "headlineKey", style) + "\n";
     }
   }
   return out;
@@ -98,7 +103,12 @@ std::string render_headline(const Json& suggestion, const Style& style) {
   return suggestion_text(suggestion, "headlineKey", style);
 }
 
-std::string render_tasks(const Json& lists, std::string_view today, const Style& style) {
+std::string render_tasks(const Json& lists, std::string_view today,
+                         const std::map<std::string, std::string>& refs, const Style& style) {
+  auto ref_of = [&](const Json& task) {
+    auto it = refs.find(text_of(task, "id"));
+    return it == refs.end() ? std::string() : paint("[" + it->second + "]", kDim, style) + " ";
+  };
   std::string out = paint(t(style, "tasks.title"), kBold, style) + "\n";
   const Json open = lists.is_object() ? lists.value("open", Json::array()) : Json::array();
   const Json done = lists.is_object() ? lists.value("done", Json::array()) : Json::array();
@@ -107,7 +117,7 @@ std::string render_tasks(const Json& lists, std::string_view today, const Style&
   } else {
     out += "\n" + paint(t(style, "tasks.open.eyebrow"), kDim, style) + "\n";
     for (const Json& task : open) {
-      std::string line = "  · " + text_of(task, "title");
+      std::string line = "  " + ref_of(task) + visible(text_of(task, "title"));
       std::string notes;
       for (std::string part : {due_text(task, today, style), estimate_text(task, style),
                                importance_text(task, style)}) {
@@ -122,8 +132,8 @@ std::string render_tasks(const Json& lists, std::string_view today, const Style&
   if (done.is_array() && !done.empty()) {
     out += "\n" + paint(t(style, "tasks.done.eyebrow"), kDim, style) + "\n";
     for (const Json& task : done) {
-      out += "  " + paint("✓", kAccent, style) + " " + paint(text_of(task, "title"), kDim, style) +
-             "\n";
+      out += "  " + ref_of(task) + paint("✓", kAccent, style) + " " +
+             paint(visible(text_of(task, "title")), kDim, style) + "\n";
     }
   }
   return out;
@@ -131,7 +141,7 @@ std::string render_tasks(const Json& lists, std::string_view today, const Style&
 
 std::string render_line(std::string_view key, std::string_view suffix, const Style& style) {
   std::string out = paint(t(style, key), kBold, style);
-  if (!suffix.empty()) out += "  " + paint(suffix, kDim, style);
+  if (!suffix.empty()) out += "  " + paint(visible(suffix), kDim, style);
   return out + "\n";
 }
 

@@ -1,8 +1,10 @@
 // What the everyday commands print: the Today view's next action and the task lists as text
-// in the resolved language, with terminal colour when asked. Pure functions over the JSON the
-// commands return; any thread.
+// in the resolved language, with terminal colour when asked. Stored text is shown through
+// visible(), so the only escape sequences in the output are the colours written here. Pure
+// functions over the JSON the commands return; any thread.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -22,11 +24,13 @@ std::string render_now(const Json& today, const Style& style);
 // The headline of one Suggestion, parameters filled.
 std::string render_headline(const Json& suggestion, const Style& style);
 
-// Open tasks (or the empty-list text) and the recently done ones of a TaskLists record;
-// `today` ("YYYY-MM-DD") words the due dates.
-std::string render_tasks(const Json& lists, std::string_view today, const Style& style);
+// Open tasks (or the empty-list text) and the recently done ones of a TaskLists record, each
+// after its reference from `refs` (by task id); `today` ("YYYY-MM-DD") words the due dates.
+std::string render_tasks(const Json& lists, std::string_view today,
+                         const std::map<std::string, std::string>& refs, const Style& style);
 
-// One line in the catalogue's words, e.g. "Done." or "Added.", with an optional dim suffix.
+// One line in the catalogue's words, e.g. "Done." or "Added.", with an optional dim suffix
+// (shown through visible()).
 std::string render_line(std::string_view key, std::string_view suffix, const Style& style);
 
 }  // namespace kestro::cli

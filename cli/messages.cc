@@ -1,0 +1,357 @@
+#include "cli/messages.h"
+
+#include <algorithm>
+
+namespace kestro::cli {
+namespace {
+
+struct Entry {
+  std::string_view key;
+  std::string_view en;
+  std::string_view hr;
+};
+
+// Keys are the program's own; placeholders in braces. Keep the two languages in step.
+constexpr Entry kMessages[] = {
+    {"help.overview",
+     "Usage: kestro-cli [OPTIONS] COMMAND [ARGUMENTS]\n"
+     "\n"
+     "What should I do now? KESTRO. in the terminal, over the same data as the desktop program.\n"
+     "\n"
+     "Everyday commands:\n"
+     "  now [--minutes 10|30|60] [--pick 1|2]   the next action, why, and what else would do\n"
+     "  done [REF] | later | not-today          answer the suggestion that now showed last\n"
+     "  add TITLE [--due DATE] [--important] [--estimate MINUTES]\n"
+     "  tasks                                   open and recently done tasks, with their REF\n"
+     "  done REF | reopen REF | rm REF | restore REF\n"
+     "  edit REF [--title T] [--due DATE|--no-due] [--important|--normal]\n"
+     "           [--estimate N|--no-estimate]\n"
+     "\n"
+     "Data:\n"
+     "  backup FILE [--force]   a consistent copy of the data, also while it is in use\n"
+     "  export                  every task, plan, answer and session as one JSON document\n"
+     "\n"
+     "For scripts and the desktop program's pages:\n"
+     "  call COMMAND [ARGS_JSON] [--window main|float] [--events]\n"
+     "  commands                the command names that call takes, with their arguments\n"
+     "\n"
+     "Options:\n"
+     "  --data-dir DIR          the data directory (default: $XDG_DATA_HOME/app.kestro.desktop)\n"
+     "  --color=auto|always|never\n"
+     "                          colour (auto: on a terminal, unless NO_COLOR is set or TERM=dumb)\n"
+     "  -h, --help              this text; help COMMAND explains one command\n"
+     "  -V, --version           the program's version\n"
+     "  --                      ends the options: add -- \"-5 minutes of stretching\"\n"
+     "\n"
+     "DATE: today, tomorrow, a weekday (the next such day), \"next week\", +N (in N days)\n"
+     "or YYYY-MM-DD. REF: the short reference that tasks shows, or a task's whole id.\n"
+     "\n"
+     "Exit status: 0 success, 1 the command failed (its error on standard error),\n"
+     "2 usage error (nothing was changed).\n"
+     "",
+     "Upotreba: kestro-cli [OPCIJE] NAREDBA [ARGUMENTI]\n"
+     "\n"
+     "Što da sada napravim? KESTRO. u terminalu, nad istim podacima kao desktop program.\n"
+     "\n"
+     "Svakodnevne naredbe:\n"
+     "  now [--minutes 10|30|60] [--pick 1|2]   sljedeći korak, zašto, i što bi još išlo\n"
+     "  done [REF] | later | not-today          odgovor na prijedlog koji je now zadnji pokazao\n"
+     "  add NASLOV [--due DATUM] [--important] [--estimate MINUTE]\n"
+     "  tasks                                   otvoreni i nedavno gotovi zadaci, s oznakom REF\n"
+     "  done REF | reopen REF | rm REF | restore REF\n"
+     "  edit REF [--title T] [--due DATUM|--no-due] [--important|--normal]\n"
+     "           [--estimate N|--no-estimate]\n"
+     "\n"
+     "Podaci:\n"
+     "  backup DATOTEKA [--force]   dosljedna kopija podataka, i dok su u upotrebi\n"
+     "  export                      svi zadaci, planovi, odgovori i sesije kao jedan JSON "
+     "dokument\n"
+     "\n"
+     "Za skripte i stranice desktop programa:\n"
+     "  call NAREDBA [ARGS_JSON] [--window main|float] [--events]\n"
+     "  commands                    nazivi naredbi koje call prima, s argumentima\n"
+     "\n"
+     "Opcije:\n"
+     "  --data-dir MAPA             mapa s podacima (zadano: $XDG_DATA_HOME/app.kestro.desktop)\n"
+     "  --color=auto|always|never   boje (auto: na terminalu, osim uz NO_COLOR ili TERM=dumb)\n"
+     "  -h, --help                  ovaj tekst; help NAREDBA objašnjava jednu naredbu\n"
+     "  -V, --version               inačica programa\n"
+     "  --                          kraj opcija: add -- \"-5 minuta istezanja\"\n"
+     "\n"
+     "DATUM: today/danas, tomorrow/sutra, dan u tjednu (sljedeći takav dan), \"next week\"\n"
+     "(ili \"idući tjedan\"), +N (za N dana) ili GGGG-MM-DD. REF: kratka oznaka koju pokazuje\n"
+     "tasks, ili cijeli id zadatka.\n"
+     "\n"
+     "Izlazni status: 0 uspjeh, 1 naredba nije uspjela (greška na standardnom izlazu za greške),\n"
+     "2 pogrešna upotreba (ništa nije promijenjeno).\n"
+     ""},
+    {"help.now",
+     "Usage: kestro-cli now [--minutes 10|30|60] [--pick 1|2]\n"
+     "\n"
+     "Shows the next action, its reason and up to two alternatives, and remembers what it showed:\n"
+     "done, later and not-today answer exactly that suggestion.\n"
+     "  --minutes N   how much time you have (10, 30 or 60 minutes)\n"
+     "  --pick N      \"something else\": set the shown suggestion aside and take alternative N\n"
+     "",
+     "Upotreba: kestro-cli now [--minutes 10|30|60] [--pick 1|2]\n"
+     "\n"
+     "Pokazuje sljedeći korak, razlog i do dvije alternative te pamti što je pokazao:\n"
+     "done, later i not-today odgovaraju upravo na taj prijedlog.\n"
+     "  --minutes N   koliko vremena imaš (10, 30 ili 60 minuta)\n"
+     "  --pick N      \"nešto drugo\": ostavi pokazani prijedlog i uzmi alternativu N\n"
+     ""},
+    {"help.add",
+     "Usage: kestro-cli add TITLE [--due DATE] [--important] [--estimate MINUTES]\n"
+     "\n"
+     "Adds a task and echoes the due date it understood. DATE: today, tomorrow, a weekday,\n"
+     "\"next week\", +N or YYYY-MM-DD. Put -- before a title that begins with \"-\".\n"
+     "",
+     "Upotreba: kestro-cli add NASLOV [--due DATUM] [--important] [--estimate MINUTE]\n"
+     "\n"
+     "Dodaje zadatak i ispisuje datum koji je razumio. DATUM: danas, sutra, dan u tjednu,\n"
+     "\"idući tjedan\", +N ili GGGG-MM-DD. Stavi -- ispred naslova koji počinje s \"-\".\n"
+     ""},
+    {"help.tasks",
+     "Usage: kestro-cli tasks\n"
+     "\n"
+     "Lists the open tasks (due first) and the recently done ones. The reference in brackets\n"
+     "names a task for done, reopen, edit, rm and restore.\n"
+     "",
+     "Upotreba: kestro-cli tasks\n"
+     "\n"
+     "Ispisuje otvorene zadatke (prvo one s rokom) i nedavno gotove. Oznaka u zagradama\n"
+     "imenuje zadatak za done, reopen, edit, rm i restore.\n"
+     ""},
+    {"help.done",
+     "Usage: kestro-cli done [REF]\n"
+     "\n"
+     "Without REF: marks done the suggestion that now showed last (if it is still current).\n"
+     "With REF: marks that task done.\n"
+     "",
+     "Upotreba: kestro-cli done [REF]\n"
+     "\n"
+     "Bez REF: označava gotovim prijedlog koji je now zadnji pokazao (ako je još aktualan).\n"
+     "S REF: označava taj zadatak gotovim.\n"
+     ""},
+    {"help.later",
+     "Usage: kestro-cli later\n"
+     "\n"
+     "Puts off the suggestion that now showed last for two hours.\n"
+     "",
+     "Upotreba: kestro-cli later\n"
+     "\n"
+     "Odgađa prijedlog koji je now zadnji pokazao za dva sata.\n"
+     ""},
+    {"help.not-today",
+     "Usage: kestro-cli not-today\n"
+     "\n"
+     "Sets the suggestion that now showed last aside until tomorrow.\n"
+     "",
+     "Upotreba: kestro-cli not-today\n"
+     "\n"
+     "Ostavlja prijedlog koji je now zadnji pokazao za sutra.\n"
+     ""},
+    {"help.reopen",
+     "Usage: kestro-cli reopen REF\n"
+     "\n"
+     "Opens a done task again.\n"
+     "",
+     "Upotreba: kestro-cli reopen REF\n"
+     "\n"
+     "Ponovno otvara gotov zadatak.\n"
+     ""},
+    {"help.edit",
+     "Usage: kestro-cli edit REF [--title T] [--due DATE|--no-due] [--important|--normal]\n"
+     "                      [--estimate N|--no-estimate]\n"
+     "\n"
+     "Changes the given fields of a task and keeps the others.\n"
+     "",
+     "Upotreba: kestro-cli edit REF [--title T] [--due DATUM|--no-due] [--important|--normal]\n"
+     "                          [--estimate N|--no-estimate]\n"
+     "\n"
+     "Mijenja zadana polja zadatka, a ostala zadržava.\n"
+     ""},
+    {"help.rm",
+     "Usage: kestro-cli rm REF\n"
+     "\n"
+     "Deletes a task; kestro-cli restore REF brings it back.\n"
+     "",
+     "Upotreba: kestro-cli rm REF\n"
+     "\n"
+     "Briše zadatak; kestro-cli restore REF ga vraća.\n"
+     ""},
+    {"help.restore",
+     "Usage: kestro-cli restore REF\n"
+     "\n"
+     "Brings back a deleted task.\n"
+     "",
+     "Upotreba: kestro-cli restore REF\n"
+     "\n"
+     "Vraća obrisani zadatak.\n"
+     ""},
+    {"help.backup",
+     "Usage: kestro-cli backup FILE [--force]\n"
+     "\n"
+     "Writes a consistent copy of the data to FILE, also while the desktop program uses it.\n"
+     "Refuses to overwrite FILE unless --force is given. The copy opens like any data file:\n"
+     "put it in a directory as kestro.db and use --data-dir.\n"
+     "",
+     "Upotreba: kestro-cli backup DATOTEKA [--force]\n"
+     "\n"
+     "Zapisuje dosljednu kopiju podataka u DATOTEKU, i dok ih desktop program koristi.\n"
+     "Ne prepisuje postojeću datoteku bez --force. Kopija se otvara kao i svaka datoteka\n"
+     "s podacima: stavi je u mapu kao kestro.db i upotrijebi --data-dir.\n"
+     ""},
+    {"help.export",
+     "Usage: kestro-cli export\n"
+     "\n"
+     "Prints every task (open, done and deleted, with their dates), the daily plans and their\n"
+     "actions, the answers to suggestions, the easy days and the activity sessions as one JSON\n"
+     "document on standard output.\n"
+     "",
+     "Upotreba: kestro-cli export\n"
+     "\n"
+     "Ispisuje sve zadatke (otvorene, gotove i obrisane, s datumima), dnevne planove i njihove\n"
+     "korake, odgovore na prijedloge, lagane dane i sesije aktivnosti kao jedan JSON dokument.\n"
+     ""},
+    {"help.call",
+     "Usage: kestro-cli call COMMAND [ARGS_JSON] [--window main|float] [--events]\n"
+     "\n"
+     "Runs COMMAND as a page in that window would (default: main) and prints the result as JSON,\n"
+     "then with --events one \"event: NAME\" line per event. Commands that act on windows, the\n"
+     "float, reminders, autostart or the shortcut need the desktop program and are refused.\n"
+     "",
+     "Upotreba: kestro-cli call NAREDBA [ARGS_JSON] [--window main|float] [--events]\n"
+     "\n"
+     "Izvodi NAREDBU kao što bi je izvela stranica u tom prozoru (zadano: main) i ispisuje\n"
+     "rezultat kao JSON, a uz --events jedan redak \"event: NAZIV\" po događaju. Naredbe za\n"
+     "prozore, plutajući prozor, podsjetnike, automatsko pokretanje i prečac trebaju desktop\n"
+     "program i odbijaju se.\n"
+     ""},
+    {"help.commands",
+     "Usage: kestro-cli commands\n"
+     "\n"
+     "Lists the command names that call takes, with their arguments and windows.\n"
+     "",
+     "Upotreba: kestro-cli commands\n"
+     "\n"
+     "Ispisuje nazive naredbi koje call prima, s argumentima i prozorima.\n"
+     ""},
+    {"help.help",
+     "Usage: kestro-cli help [COMMAND]\n"
+     "",
+     "Upotreba: kestro-cli help [NAREDBA]\n"
+     ""},
+    {"usage.tryHelp", "{message}; try 'kestro-cli --help'",
+     "{message}; pokušaj 'kestro-cli --help'"},
+    {"usage.notUtf8", "argument {position} is not valid UTF-8",
+     "argument {position} nije ispravan UTF-8"},
+    {"usage.needsValue", "option {option} needs a value", "opcija {option} treba vrijednost"},
+    {"usage.noValue", "option {option} takes no value", "opcija {option} ne prima vrijednost"},
+    {"usage.unknownVerb", "unknown command \"{verb}\"", "nepoznata naredba \"{verb}\""},
+    {"usage.noVerb", "no command given", "nije zadana naredba"},
+    {"usage.optionHere", "{verb} does not take {option}", "{verb} ne prima {option}"},
+    {"usage.conflict", "{first} and {second} exclude each other",
+     "{first} i {second} isključuju jedno drugo"},
+    {"usage.missing.add", "add needs a title (quote it)", "add treba naslov (pod navodnicima)"},
+    {"usage.missing.call", "call needs a command name", "call treba naziv naredbe"},
+    {"usage.missing.reopen", "reopen needs a task reference", "reopen treba oznaku zadatka"},
+    {"usage.missing.edit", "edit needs a task reference", "edit treba oznaku zadatka"},
+    {"usage.missing.rm", "rm needs a task reference", "rm treba oznaku zadatka"},
+    {"usage.missing.restore", "restore needs a task reference", "restore treba oznaku zadatka"},
+    {"usage.missing.backup", "backup needs a file name", "backup treba naziv datoteke"},
+    {"usage.extra", "unexpected argument \"{argument}\"", "neočekivani argument \"{argument}\""},
+    {"usage.dataDirEmpty", "--data-dir needs a directory", "--data-dir treba mapu"},
+    {"usage.colour", "--color is auto, always or never, not \"{value}\"",
+     "--color je auto, always ili never, a ne \"{value}\""},
+    {"usage.window", "--window is main or float", "--window je main ili float"},
+    {"usage.minutes", "--minutes is 10, 30 or 60", "--minutes je 10, 30 ili 60"},
+    {"usage.pick", "--pick is 1 or 2", "--pick je 1 ili 2"},
+    {"usage.estimate", "--estimate needs a whole number of minutes",
+     "--estimate treba cijeli broj minuta"},
+    {"usage.editNothing",
+     "edit needs at least one change (--title, --due, --no-due, --important, --normal, --estimate, "
+     "--no-estimate)",
+     "edit treba barem jednu promjenu (--title, --due, --no-due, --important, --normal, "
+     "--estimate, --no-estimate)"},
+    {"usage.date",
+     "--due \"{value}\" is not a date: use today, tomorrow, a weekday, next week, +N or YYYY-MM-DD",
+     "--due \"{value}\" nije datum: upotrijebi danas, sutra, dan u tjednu, idući tjedan, +N ili "
+     "GGGG-MM-DD"},
+    {"error.desktopOnly",
+     "{command} needs the KESTRO. desktop program: kestro-cli cannot act on its windows, the "
+     "float, reminders, autostart or the shortcut",
+     "{command} treba desktop program KESTRO.: kestro-cli ne može upravljati njegovim prozorima, "
+     "plutajućim prozorom, podsjetnicima, automatskim pokretanjem ni prečacem"},
+    {"error.write", "cannot write the output: {reason}", "ispis nije uspio: {reason}"},
+    {"error.refNotFound", "no task has the reference \"{ref}\"",
+     "nijedan zadatak nema oznaku \"{ref}\""},
+    {"error.refAmbiguous", "\"{ref}\" fits several tasks: {ids}",
+     "\"{ref}\" odgovara više zadataka: {ids}"},
+    {"error.nothingShown", "nothing to answer yet: run kestro-cli now first",
+     "još nema na što odgovoriti: prvo pokreni kestro-cli now"},
+    {"error.noLongerCurrent",
+     "\"{headline}\" is no longer the current suggestion; run kestro-cli now to see what is",
+     "\"{headline}\" više nije aktualan prijedlog; pokreni kestro-cli now"},
+    {"error.notDoneable", "\"{headline}\" cannot be marked done",
+     "\"{headline}\" se ne može označiti gotovim"},
+    {"error.notLaterable", "\"{headline}\" cannot be put off",
+     "\"{headline}\" se ne može odgoditi"},
+    {"error.notDismissable", "\"{headline}\" cannot be set aside",
+     "\"{headline}\" se ne može ostaviti"},
+    {"error.noAlternative", "the suggestion shown last has no alternative {pick}",
+     "zadnji pokazani prijedlog nema alternativu {pick}"},
+    {"error.backupExists", "{file} exists; use --force to overwrite it",
+     "{file} već postoji; upotrijebi --force za prepisivanje"},
+    {"error.backupFailed", "backup failed: {reason}", "sigurnosna kopija nije uspjela: {reason}"},
+    {"done.due", "due {date}", "rok {date}"},
+    {"done.noDue", "no due date", "bez roka"},
+    {"done.edited", "Changed.", "Promijenjeno."},
+    {"done.completed", "Done.", "Gotovo."},
+    {"done.reopened", "Open again.", "Ponovno otvoreno."},
+    {"done.removed", "Deleted. Undo: kestro-cli restore {ref}",
+     "Obrisano. Poništi: kestro-cli restore {ref}"},
+    {"done.restored", "Restored.", "Vraćeno."},
+    {"done.backup", "Backup written to {file}.", "Sigurnosna kopija zapisana u {file}."},
+    {"commands.windows", "windows", "prozori"},
+    {"commands.desktop", "needs the desktop program", "treba desktop program"},
+    {"commands.noArgs", "no arguments", "bez argumenata"},
+};
+
+const Entry* find(std::string_view key) {
+  const auto* it = std::find_if(std::begin(kMessages), std::end(kMessages),
+                                [&](const Entry& entry) { return entry.key == key; });
+  return it == std::end(kMessages) ? nullptr : it;
+}
+
+}  // namespace
+
+std::string message(std::string_view language, std::string_view key, const MessageParams& params) {
+  const Entry* entry = find(key);
+  if (entry == nullptr) return std::string(key);
+  const std::string_view text = language == "hr" ? entry->hr : entry->en;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{') {
+      const std::size_t close = text.find('}', i);
+      if (close != std::string_view::npos) {
+        const std::string_view name = text.substr(i + 1, close - i - 1);
+        const auto param = std::find_if(params.begin(), params.end(),
+                                        [&](const auto& pair) { return pair.first == name; });
+        if (param != params.end()) {
+          out += param->second;
+          i = close;
+          continue;
+        }
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+bool has_message(std::string_view key) {
+  return find(key) != nullptr;
+}
+
+}  // namespace kestro::cli

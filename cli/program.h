@@ -1,0 +1,75 @@
+// One run of kestro-cli after its options parsed: the command layer over the data directory
+// (the same AppState and dispatcher as the desktop program, over the headless platform), the
+// output being gathered, and the verbs that use them. Main thread only; one per process.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "cli/messages.h"
+#include "cli/options.h"
+#include "cli/render.h"
+#include "core/store/store.h"
+#include "core/util/json.h"
+#include "desktop/app/app_state.h"
+#include "desktop/app/event_log.h"
+#include "desktop/app/services.h"
+#include "desktop/commands/dispatcher.h"
+#include "desktop/notify/notifications.h"
+#include "desktop/platform/headless_platform.h"
+
+namespace kestro::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// Everything one command needs. Members are torn down in reverse: the dispatcher finishes its
+// calls first, then the reminder thread drains its queue, then the store closes.
+struct Runtime {
+  Runtime(Store store, FloatPlacement placement, const std::filesystem::path& dir)
+      : state(std::move(store), std::move(placement), /*glass=*/false),
+        notifications(state, platform, dir, [] {}),
+        services{state, platform, events, notifications},
+        dispatcher(services, /*workers=*/1) {}
+
+  AppState state;
+  HeadlessPlatform platform;
+  EventLog events;
+  Notifications notifications;
+  AppServices services;
+  Dispatcher dispatcher;
+};
+
+struct Program {
+  std::unique_ptr<Runtime> runtime;
+  std::filesystem::path data_dir;
+  Style style;
+  std::string out;  // standard output, written once at the end
+  std::string err;  // standard error, written once at the end
+
+  // The program's own text in the user's language.
+  std::string text(std::string_view key, const MessageParams& params = {}) const {
+    return message(style.language, key, params);
+  }
+  // A failed command: one line on standard error (shown through visible()), exit 1.
+  int fail(std::string_view error);
+  // A usage error found after the store opened (a date that names no day): exit 2.
+  int fail_usage(std::string_view error);
+  // A command of the command layer, called as the main window's page would.
+  Result<Json, std::string> call(std::string_view command, const Json& args = Json::object());
+};
+
+// The verbs, one function each; they append to program.out and return the exit status.
+int run_now(Program& program, const Options& options);
+int run_answer(Program& program, const Options& options);
+int run_add(Program& program, const Options& options);
+int run_tasks(Program& program);
+int run_task_verb(Program& program, const Options& options);  // done REF, reopen, rm, restore
+int run_edit(Program& program, const Options& options);
+int run_backup(Program& program, const Options& options);
+int run_export(Program& program);
+
+}  // namespace kestro::cli

@@ -1,0 +1,155 @@
+// now, done, later and not-today: the Today card in the terminal. `now` remembers what it
+// showed; the answers go to exactly that suggestion, and only while it is still current.
+#include <string>
+
+#include "cli/program.h"
+#include "cli/shown.h"
+
+namespace kestro::cli {
+namespace {
+
+std::string member_text(const Json& object, const char* member) {
+  if (!object.is_object()) return {};
+  auto it = object.find(member);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Json get_today_args(std::optional<std::int64_t> available) {
+  return {{"available", available ? Json(*available) : Json(nullptr)}};
+}
+
+Json primary_of(const Json& today) {
+  if (!today.is_object()) return Json::object();
+  auto next = today.find("next");
+  if (next == today.end() || !next->is_object()) return Json::object();
+  auto primary = next->find("primary");
+  return primary != next->end() && primary->is_object() ? *primary : Json::object();
+}
+
+Json alternatives_of(const Json& today) {
+  if (!today.is_object()) return Json::array();
+  auto next = today.find("next");
+  if (next == today.end() || !next->is_object()) return Json::array();
+  auto alternatives = next->find("alternatives");
+  return alternatives != next->end() && alternatives->is_array() ? *alternatives : Json::array();
+}
+
+// Whether `key` is still offered by the Today view: as its suggestion or an alternative.
+bool offered(const Json& today, const std::string& key) {
+  if (key.empty()) return false;
+  if (member_text(primary_of(today), "key") == key) return true;
+  for (const Json& alternative : alternatives_of(today)) {
+    if (member_text(alternative, "key") == key) return true;
+  }
+  return false;
+}
+
+// Kinds the card offers answers for; "plan" takes only "not today", "rest" none.
+bool answerable(std::string_view kind) {
+  return kind == "task" || kind == "move" || kind == "health" || kind == "good" ||
+         kind == "break" || kind == "plan";
+}
+
+// Shows `today` with `primary` as its suggestion and remembers it as shown.
+int show(Program& program, Json today, const Json& primary, const Json& alternatives,
+         std::optional<std::int64_t> available) {
+  if (today.is_object()) {
+    today["next"] = {{"primary", primary}, {"alternatives", alternatives}};
+  }
+  program.out += render_now(today, program.style);
+  remember_shown(program.data_dir, Shown{available, primary, alternatives});
+  return kExitOk;
+}
+
+// The suggestion shown last, if the Today view still offers it; else the failure's status.
+Result<Shown, int> current_shown(Program& program) {
+  auto shown = last_shown(program.data_dir);
+  if (!shown) return unexpected(program.fail(program.text("error.nothingShown")));
+  auto today = program.call("get_today", get_today_args(shown->available));
+  if (!today) return unexpected(program.fail(today.error()));
+  if (!offered(*today, member_text(shown->suggestion, "key"))) {
+    return unexpected(program.fail(
+        program.text("error.noLongerCurrent",
+                     {{"headline", render_headline(shown->suggestion, program.style)}})));
+  }
+  return *shown;
+}
+
+// now --pick N: "something else" on the card: the shown suggestion is answered with
+// "replace" (when it takes answers), and its alternative N becomes the one shown.
+int pick_alternative(Program& program, const Options& options) {
+  auto shown = current_shown(program);
+  if (!shown) return shown.error();
+  const auto index = static_cast<std::size_t>(*options.pick - 1);
+  if (index >= shown->alternatives.size()) {
+    return program.fail(
+        program.text("error.noAlternative", {{"pick", std::to_string(*options.pick)}}));
+  }
+  const Json chosen = shown->alternatives[index];
+  const std::string kind = member_text(shown->suggestion, "kind");
+  if (answerable(kind) && kind != "plan") {
+    auto answered = program.call(
+        "respond", {{"key", member_text(shown->suggestion, "key")}, {"eventType", "replace"}});
+    if (!answered) return program.fail(answered.error());
+  }
+  Json rest = Json::array();
+  for (std::size_t i = 0; i < shown->alternatives.size(); ++i) {
+    if (i != index) rest.push_back(shown->alternatives[i]);
+  }
+  auto today = program.call("get_today", get_today_args(shown->available));
+  if (!today) return program.fail(today.error());
+  return show(program, *today, chosen, rest, shown->available);
+}
+
+}  // namespace
+
+int run_now(Program& program, const Options& options) {
+  if (options.pick) return pick_alternative(program, options);
+  auto today = program.call("get_today", get_today_args(options.minutes));
+  if (!today) return program.fail(today.error());
+  return show(program, *today, primary_of(*today), alternatives_of(*today), options.minutes);
+}
+
+int run_answer(Program& program, const Options& options) {
+  auto shown = current_shown(program);
+  if (!shown) return shown.error();
+  const Json& suggestion = shown->suggestion;
+  const std::string kind = member_text(suggestion, "kind");
+  const std::string headline = render_headline(suggestion, program.style);
+
+  std::string event_type;
+  switch (options.verb) {
+    case Verb::kDone:
+      if (!answerable(kind) || kind == "plan") {
+        return program.fail(program.text("error.notDoneable", {{"headline", headline}}));
+      }
+      event_type = "complete";
+      break;
+    case Verb::kLater:
+      if (!answerable(kind) || kind == "plan") {
+        return program.fail(program.text("error.notLaterable", {{"headline", headline}}));
+      }
+      event_type = "postpone";
+      break;
+    default:
+      if (!answerable(kind)) {
+        return program.fail(program.text("error.notDismissable", {{"headline", headline}}));
+      }
+      event_type = "dismiss";
+      break;
+  }
+  auto answered =
+      program.call("respond", {{"key", member_text(suggestion, "key")}, {"eventType", event_type}});
+  if (!answered) return program.fail(answered.error());
+
+  // Name what was answered, then show what comes next, as the card does after a tap.
+  const char* label = options.verb == Verb::kDone    ? "today.done.headline"
+                      : options.verb == Verb::kLater ? "action.later"
+                                                     : "action.notToday";
+  program.out += render_line(label, headline, program.style) + "\n";
+  Options next;
+  next.minutes = shown->available;
+  return run_now(program, next);
+}
+
+}  // namespace kestro::cli

@@ -1,0 +1,143 @@
+// add, tasks, and the verbs that act on one task by its short reference (done REF, reopen,
+// edit, rm, restore). Every change goes through the command layer's own task commands.
+#include <string>
+
+#include "cli/data_access.h"
+#include "cli/dates.h"
+#include "cli/program.h"
+#include "cli/task_refs.h"
+#include "cli/terminal_text.h"
+#include "core/clock/clock.h"
+
+namespace kestro::cli {
+namespace {
+
+// The due date as typed, resolved against today; the usage error names the option.
+Result<std::string, int> resolve_due(Program& program, const std::string& typed) {
+  const auto today = parse_date(now_local().today);
+  const auto day = today ? resolve_date(typed, *today, program.style.language) : std::nullopt;
+  if (!day) return unexpected(program.fail_usage(program.text("usage.date", {{"value", typed}})));
+  return format_date(*day);
+}
+
+// "Title · due Fri 14 Mar": what add and edit echo.
+std::string echo(Program& program, const std::string& title,
+                 const std::optional<std::string>& due) {
+  std::string line = title + " · ";
+  const auto day = due ? parse_date(*due) : std::nullopt;
+  if (day) {
+    line += program.text("done.due", {{"date", short_date(*day, program.style.language)}});
+  } else {
+    line += program.text("done.noDue");
+  }
+  return line;
+}
+
+Json task_json(const NewTask& task) {
+  Json json = {{"title", task.title}, {"importance", task.importance}};
+  json["dueDate"] = task.due_date ? Json(*task.due_date) : Json(nullptr);
+  json["estimateMinutes"] = task.estimate_minutes ? Json(*task.estimate_minutes) : Json(nullptr);
+  return json;
+}
+
+// The id that `ref` names among every task; else the failure's status.
+Result<std::string, int> task_id(Program& program, const std::string& ref) {
+  auto ids = program.runtime->state.with_store([](Store& store) { return all_task_ids(store); });
+  if (!ids) return unexpected(program.fail(ids.error().text()));
+  auto id = resolve_ref(ref, *ids);
+  if (id) return *id;
+  if (id.error().candidates.empty()) {
+    return unexpected(program.fail(program.text("error.refNotFound", {{"ref", ref}})));
+  }
+  std::string candidates;
+  for (const std::string& candidate : id.error().candidates) {
+    candidates += (candidates.empty() ? "" : ", ") + candidate;
+  }
+  return unexpected(
+      program.fail(program.text("error.refAmbiguous", {{"ref", ref}, {"ids", candidates}})));
+}
+
+std::optional<NewTask> fields_of(Program& program, const std::string& id) {
+  auto fields =
+      program.runtime->state.with_store([&](Store& store) { return task_fields(store, id); });
+  return fields ? *fields : std::nullopt;
+}
+
+}  // namespace
+
+int run_add(Program& program, const Options& options) {
+  NewTask task;
+  task.title = options.title.value_or("");
+  task.importance = options.important.value_or(false) ? 2 : 1;
+  if (options.due) {
+    auto due = resolve_due(program, *options.due);
+    if (!due) return due.error();
+    task.due_date = *due;
+  }
+  task.estimate_minutes = options.estimate;
+  auto id = program.call("add_task", {{"task", task_json(task)}});
+  if (!id) return program.fail(id.error());
+  program.out += render_line("task.added", echo(program, task.title, task.due_date), program.style);
+  return kExitOk;
+}
+
+int run_tasks(Program& program) {
+  auto lists = program.call("get_tasks");
+  if (!lists) return program.fail(lists.error());
+  auto ids = program.runtime->state.with_store([](Store& store) { return all_task_ids(store); });
+  if (!ids) return program.fail(ids.error().text());
+  program.out += render_tasks(*lists, now_local().today, short_refs(*ids), program.style);
+  return kExitOk;
+}
+
+int run_task_verb(Program& program, const Options& options) {
+  auto id = task_id(program, options.ref);
+  if (!id) return id.error();
+  const std::optional<NewTask> before = fields_of(program, *id);
+
+  const char* command = "complete_task";
+  std::string confirmation = "done.completed";
+  if (options.verb == Verb::kReopen) {
+    command = "reopen_task";
+    confirmation = "done.reopened";
+  } else if (options.verb == Verb::kRemove) {
+    command = "delete_task";
+    confirmation = "done.removed";
+  } else if (options.verb == Verb::kRestore) {
+    command = "restore_task";
+    confirmation = "done.restored";
+  }
+  auto result = program.call(command, {{"id", *id}});
+  if (!result) return program.fail(result.error());
+
+  const std::optional<NewTask> after = fields_of(program, *id);
+  const std::string title = before ? before->title : after ? after->title : std::string();
+  program.out += visible(program.text(confirmation, {{"ref", options.ref}}));
+  if (!title.empty()) program.out += "  " + visible(title);
+  program.out += "\n";
+  return kExitOk;
+}
+
+int run_edit(Program& program, const Options& options) {
+  auto id = task_id(program, options.ref);
+  if (!id) return id.error();
+  std::optional<NewTask> task = fields_of(program, *id);
+  if (!task) return program.fail(StoreError::not_found().text());
+  if (options.title) task->title = *options.title;
+  if (options.important) task->importance = *options.important ? 2 : 1;
+  if (options.no_due) task->due_date.reset();
+  if (options.due) {
+    auto due = resolve_due(program, *options.due);
+    if (!due) return due.error();
+    task->due_date = *due;
+  }
+  if (options.no_estimate) task->estimate_minutes.reset();
+  if (options.estimate) task->estimate_minutes = options.estimate;
+  auto result = program.call("update_task", {{"id", *id}, {"task", task_json(*task)}});
+  if (!result) return program.fail(result.error());
+  program.out += visible(program.text("done.edited")) + "  " +
+                 visible(echo(program, task->title, task->due_date)) + "\n";
+  return kExitOk;
+}
+
+}  // namespace kestro::cli
