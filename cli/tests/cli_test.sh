@@ -30,6 +30,7 @@ run() {  # run DIR ARGS... ; sets out, err, rc
   err=$(cat "$work/stderr")
 }
 contains() { [[ "$1" == *"$2"* ]]; }
+holds() { eval "$1"; }  # holds 'CONDITION && CONDITION': several conditions as one check
 # Switches the quiet hours off (start = end), so that what `now` suggests does not depend on
 # the hour at which the test runs.
 no_quiet() {
@@ -150,6 +151,338 @@ if command -v script >/dev/null; then
   tty_out=$(NO_COLOR=1 script -qec "'$cli' --data-dir '$d' now" /dev/null)
   check "no colour with NO_COLOR" [ "$(grep -c $'\x1b' <<<"$tty_out")" -eq 0 ]
 fi
+
+# --- arguments that are not UTF-8: a usage error, nothing written ---------------------------
+d=$work/utf8
+"$cli" --data-dir "$d" add "Kept" >/dev/null
+while IFS='|' read -r name args; do
+  eval "set -- $args"
+  run "$d" "$@"
+  check "not UTF-8 ($name) exits 2" [ "$rc" -eq 2 ]
+  check "not UTF-8 ($name) says which argument" contains "$err" "not valid UTF-8"
+  check "not UTF-8 ($name) is one line" [ "$(lines "$err")" -eq 1 ]
+  check "not UTF-8 ($name) ends with the help hint" contains "$err" "try 'kestro-cli --help'"
+done <<'ROWS'
+title|add $'caf\xe9'
+due date|add Tea --due $'2025-01-0\xff'
+command name|call $'get_tasks\xc0'
+argument object|call add_task $'{"task":{"title":"\xed\xa0\x80"}}'
+edit title|edit kept --title $'\xff'
+ROWS
+check "nothing was written by the refused arguments" \
+  [ "$("$cli" --data-dir "$d" call get_tasks | grep -o '"title"' | wc -l)" -eq 1 ]
+
+# --- stored text never drives the terminal ----------------------------------------------------
+# Titles arrive from the page and the mobile client; they may hold any character.
+d=$work/hostile
+no_quiet "$d"
+while IFS='|' read -r name title; do
+  "$cli" --data-dir "$d" call add_task "{\"task\":{\"title\":\"$title\",\"dueDate\":\"$(date +%F)\",\"importance\":2}}" >/dev/null
+done <<'ROWS'
+window title|Set \u001b]0;owned\u0007 title
+clear screen|Wipe \u001b[2J screen
+fake line|first\nSecond line pretending
+eight-bit CSI|C1 \u009b31m red
+NUL|a\u0000b
+ROWS
+"$cli" --data-dir "$d" add "Plain after them" >/dev/null
+"$cli" --data-dir "$d" call complete_task "{\"id\":$("$cli" --data-dir "$d" call add_task '{"task":{"title":"Finished one"}}')}" >/dev/null
+for colour in never always; do
+  for verb in tasks now; do
+    run "$d" --color=$colour $verb
+    check "$verb --color=$colour: exits 0" [ "$rc" -eq 0 ]
+    # Our own colours are SGR sequences (ESC [ digits m); nothing else may start with ESC.
+    check "$verb --color=$colour: no escape but our colours" \
+      [ -z "$(printf '%s' "$out" | sed -E 's/\x1b\[[0-9;]*m//g' | tr -d '\n' | LC_ALL=C grep -P '[\x00-\x1f\x7f]|\xc2[\x80-\x9f]')" ]
+  done
+done
+run "$d" tasks
+check "a newline in a title stays on its line" holds '[ "$(grep -c '\''Second line pretending'\'' <<<"$out")" -eq 1 ] && contains "$out" "first␊Second line pretending"'
+check "ESC is shown as a picture" contains "$out" "Set ␛]0;owned␇ title"
+check "a NUL does not cut the list short" contains "$out" "Plain after them"
+check "a NUL does not cut the done list" contains "$out" "Finished one"
+check "the NUL itself is shown" contains "$out" "a␀b"
+run "$d" call get_tasks
+check "call's JSON escapes the controls" \
+  [ -z "$(printf '%s' "$out" | LC_ALL=C grep -P '[\x00-\x1f\x7f]|\xc2[\x80-\x9f]')" ]
+check "call's JSON still parses" node -e 'JSON.parse(require("fs").readFileSync(0, "utf8"))' <<<"$out"
+check "call's JSON keeps the eight-bit CSI as an escape" contains "$out" 'C1 \u009b31m red'
+
+# --- write errors fail; a closed pipe ends quietly ----------------------------------------
+while IFS='|' read -r name args; do
+  eval "set -- $args"
+  "$cli" --data-dir "$d" "$@" >/dev/full 2>"$work/stderr"
+  code=$?
+  check "$name > /dev/full exits 1" [ "$code" -eq 1 ]
+  check "$name > /dev/full says so" grep -q "cannot write the output" "$work/stderr"
+done <<'ROWS'
+tasks|tasks
+call get_tasks|call get_tasks
+now|now
+export|export
+help|--help
+ROWS
+for i in $(seq 1 300); do printf '{"task":{"title":"Bulk %s with a long enough title to fill the pipe"}}\n' "$i"; done |
+  while read -r task; do "$cli" --data-dir "$work/bulk" call add_task "$task" >/dev/null; done
+"$cli" --data-dir "$work/bulk" export 2>"$work/stderr" | head -c 10 >/dev/null
+code=${PIPESTATUS[0]}
+check "a closed pipe ends quietly" [ ! -s "$work/stderr" ]
+check "a closed pipe is not a failure of ours" holds '[ "$code" -eq 0 ] || [ "$code" -eq 141 ]'
+
+# --- commands that need the desktop program are refused -------------------------------------
+d=$work/desktop
+while IFS='|' read -r window command args; do
+  run "$d" call "$command" "$args" --window "$window" --events
+  check "$command $args: refused with exit 1" [ "$rc" -eq 1 ]
+  check "$command $args: names the desktop program" contains "$err" "desktop program"
+  check "$command $args: nothing on stdout" [ -z "$out" ]
+done <<'ROWS'
+main|open_main|{}
+float|open_easy_day|{}
+main|send_test_reminder|{}
+float|float_set_mode|{"mode":"micro"}
+float|float_fit|{"height":120}
+float|float_hide|{}
+float|float_request_input_focus|{}
+float|float_release_input_focus|{"returnFocus":true}
+main|update_app_settings|{"patch":{"autostart":true}}
+main|update_app_settings|{"patch":{"floatEnabled":false}}
+main|update_app_settings|{"patch":{"theme":"dark","shortcutEnabled":true}}
+ROWS
+run "$d" call update_app_settings '{"patch":{"theme":"dark","autostart":null}}'
+check "other settings still change here" [ "$rc" -eq 0 ]
+check "and last" contains "$("$cli" --data-dir "$d" call get_app_settings)" '"theme":"dark"'
+
+# --- task references: act on a specific task -----------------------------------------------------
+d=$work/refs
+no_quiet "$d"
+"$cli" --data-dir "$d" add "Alpha" >/dev/null
+"$cli" --data-dir "$d" add "Beta" --estimate 20 >/dev/null
+run "$d" tasks
+ref_of() { sed -nE "s/^  \[([0-9a-f]+)\] $1.*/\1/p" <<<"$out"; }
+alpha=$(ref_of Alpha)
+beta=$(ref_of Beta)
+check "tasks shows a reference of at least 4 characters" holds '[ "${#alpha}" -ge 4 ] && [ "${#beta}" -ge 4 ]'
+run "$d" tasks
+check "references are stable across runs" [ "$(ref_of Alpha)" = "$alpha" ]
+run "$d" done "$alpha"
+check "done REF exits 0" holds '[ "$rc" -eq 0 ] && contains "$out" "Alpha"'
+run "$d" tasks
+check "done REF moved that task to done" grep -q "\[$alpha\] ✓ Alpha" <<<"$out"
+run "$d" reopen "$alpha"
+check "reopen REF exits 0" [ "$rc" -eq 0 ]
+run "$d" edit "$beta" --title "Beta two" --important --no-estimate --due +3
+check "edit exits 0" [ "$rc" -eq 0 ]
+check "edit echoes the date in words" contains "$out" "$(LC_ALL=C date -d '+3 days' '+%a %-d %b')"
+run "$d" call get_tasks
+check "edit changed what was asked" grep -q "\"title\":\"Beta two\",\"importance\":2,\"dueDate\":\"$(date -d '+3 days' +%F)\",\"estimateMinutes\":null" <<<"$out"
+run "$d" edit "$beta" --normal
+run "$d" call get_tasks
+check "edit kept what was not asked" grep -q "\"title\":\"Beta two\",\"importance\":1,\"dueDate\":\"$(date -d '+3 days' +%F)\"" <<<"$out"
+run "$d" rm "$beta"
+check "rm exits 0 and says how to undo" holds '[ "$rc" -eq 0 ] && contains "$out" "restore $beta"'
+run "$d" tasks
+check "rm removed it from the list" [ -z "$(ref_of 'Beta two')" ]
+run "$d" restore "$beta"
+check "restore exits 0" [ "$rc" -eq 0 ]
+run "$d" tasks
+check "restore brought it back" [ "$(ref_of 'Beta two')" = "$beta" ]
+run "$d" call get_tasks
+full_id=$(grep -oE '"id":"[0-9a-f-]{36}","title":"Alpha"' <<<"$out" | cut -d'"' -f4)
+run "$d" edit "$full_id" --title "Alpha by id"
+check "a whole id is a reference too" [ "$rc" -eq 0 ]
+while IFS='|' read -r name args expected; do
+  eval "set -- $args"
+  run "$d" "$@"
+  check "$name exits $expected" [ "$rc" -eq "$expected" ]
+done <<'ROWS'
+unknown reference|done ffffffffffff|1
+empty reference|rm ''|1
+edit without a change|edit abcd|2
+edit with both --estimate and --no-estimate|edit abcd --estimate 5 --no-estimate|2
+reopen without a reference|reopen|2
+ROWS
+run "$d" done ffffffffffff
+check "an unknown reference is named" contains "$err" "ffffffffffff"
+
+# --- answers go to the suggestion that now showed ----------------------------------------------
+d=$work/answers
+no_quiet "$d"
+run "$d" done
+check "nothing shown yet: done exits 1" holds '[ "$rc" -eq 1 ] && contains "$err" "kestro-cli now"'
+"$cli" --data-dir "$d" add "First task" --due today --important >/dev/null
+run "$d" now
+check "now shows the first task" contains "$(sed -n 4p <<<"$out")" "First task"
+"$cli" --data-dir "$d" add "Urgent newcomer" --due "$(date -d yesterday +%F)" --important --estimate 5 >/dev/null
+run "$d" done
+check "done answers what was shown, not the newcomer" contains "$(head -n1 <<<"$out")" "First task"
+run "$d" call get_tasks
+check "the shown task is done" grep -q '"title":"First task","importance":2,"dueDate":"[0-9-]*","estimateMinutes":null,"status":"done"' <<<"$out"
+check "the newcomer is still open" grep -q '"title":"Urgent newcomer","importance":2,"dueDate":"[0-9-]*","estimateMinutes":5,"status":"open"' <<<"$out"
+run "$d" now
+shown=$(sed -n 4p <<<"$out")
+"$cli" --data-dir "$d" call respond "{\"key\":\"task:$(grep -oE '"id":"[0-9a-f-]{36}","title":"Urgent newcomer"' <<<"$("$cli" --data-dir "$d" call get_tasks)" | cut -d'"' -f4)\",\"eventType\":\"dismiss\"}" >/dev/null
+run "$d" later
+check "an answer to a suggestion no longer current exits 1" [ "$rc" -eq 1 ]
+check "and says it is no longer current" contains "$err" "no longer"
+check "and names it" contains "$err" "$(sed -E 's/^ +//' <<<"$shown" | cut -c1-10)"
+run "$d" done
+check "done after the refusal answers nothing either" [ "$rc" -eq 1 ]
+
+d=$work/pick
+no_quiet "$d"
+for title in One Two Three; do "$cli" --data-dir "$d" add "$title" --estimate 10 >/dev/null; done
+run "$d" now
+alternative=$(grep -E '^  1 · ' <<<"$out" | sed -E 's/^  1 · //')
+check "now numbers its alternatives" [ -n "$alternative" ]
+run "$d" now --pick 1
+check "now --pick 1 exits 0" [ "$rc" -eq 0 ]
+check "now --pick 1 shows that alternative" contains "$(sed -n 4p <<<"$out")" "$alternative"
+run "$d" now --pick 2
+check "--pick of an alternative the shown card lacks exits 1" [ "$rc" -eq 1 ]
+run "$d" done
+check "done then answers the picked alternative" contains "$(head -n1 <<<"$out")" "$alternative"
+
+# --- dates as people type them --------------------------------------------------------------------
+d=$work/dates
+while IFS='|' read -r typed date_expr; do
+  run "$d" add "Due $typed" --due "$typed"
+  check "--due '$typed' exits 0" [ "$rc" -eq 0 ]
+  check "--due '$typed' echoes $(date -d "$date_expr" +%F) in words" \
+    contains "$out" "$(LC_ALL=C date -d "$date_expr" '+%a %-d %b')"
+  check "--due '$typed' stores $(date -d "$date_expr" +%F)" \
+    grep -q "\"title\":\"Due $typed\",\"importance\":1,\"dueDate\":\"$(date -d "$date_expr" +%F)\"" <<<"$("$cli" --data-dir "$d" call get_tasks)"
+done <<'ROWS'
+today|today
+Tomorrow|tomorrow
+next week|+7 days
++0|today
++12|+12 days
+friday|next friday
+Mon|next monday
+2031-02-28|2031-02-28
+ROWS
+while IFS='|' read -r typed; do
+  run "$d" add "Bad date" --due "$typed"
+  check "--due '$typed' is a usage error" [ "$rc" -eq 2 ]
+  check "--due '$typed' names the option and the forms" holds 'contains "$err" "--due" && contains "$err" "YYYY-MM-DD"'
+done <<'ROWS'
+yesterday
+2025-02-30
++-1
+sutra
+fri day
+ROWS
+check "no task was added by a rejected date" [ "$(grep -c '"title":"Bad date"' <<<"$("$cli" --data-dir "$d" call get_tasks)")" -eq 0 ]
+
+d=$work/dates-hr
+"$cli" --data-dir "$d" call update_app_settings '{"patch":{"language":"hr"}}' >/dev/null
+while IFS='|' read -r typed date_expr; do
+  run "$d" add "Rok $typed" --due "$typed"
+  check "Croatian --due '$typed' stores $(date -d "$date_expr" +%F)" \
+    grep -q "\"title\":\"Rok $typed\",\"importance\":1,\"dueDate\":\"$(date -d "$date_expr" +%F)\"" <<<"$("$cli" --data-dir "$d" call get_tasks)"
+done <<'ROWS'
+danas|today
+sutra|tomorrow
+petak|next friday
+idući tjedan|+7 days
+tomorrow|tomorrow
+ROWS
+run "$d" add "Rok" --due sutra
+check "Croatian echo" holds 'contains "$out" "Dodano." && contains "$out" "rok "'
+run "$d" help
+check "help follows the language setting" contains "$out" "Upotreba: kestro-cli"
+run "$d" bogus
+check "usage errors follow the language setting" contains "$err" "nepoznata naredba"
+
+# --- Unix habits --------------------------------------------------------------------------------
+d=$work/habits
+run "$d" --version
+check "--version exits 0" [ "$rc" -eq 0 ]
+check "--version names the version" grep -Eq '^kestro-cli [0-9]+\.[0-9]+\.[0-9]+$' <<<"$out"
+check "--version leaves no data behind" [ ! -e "$d/kestro.db" ]
+while IFS='|' read -r args expected; do
+  eval "set -- $args"
+  run "$d" "$@"
+  check "'$args' exits 0" [ "$rc" -eq 0 ]
+  check "'$args' explains" contains "$out" "$expected"
+done <<'ROWS'
+help|Usage: kestro-cli
+help add|Usage: kestro-cli add TITLE
+add --help|Usage: kestro-cli add TITLE
+help backup|--force
+commands|get_today
+commands|float_fit
+ROWS
+run "$d" commands
+check "commands lists every command of call" [ "$(lines "$out")" -eq 30 ]
+check "commands marks the desktop-only ones" grep -q '^open_main .*desktop program' <<<"$out"
+run "$d" help bogus
+check "help of an unknown command exits 2" [ "$rc" -eq 2 ]
+for args in "bogus" "now --minutes 15" "tasks extra" "--color=sometimes tasks" "add x --pick 1"; do
+  # shellcheck disable=SC2086
+  "$cli" --data-dir "$d" $args >/dev/null 2>"$work/stderr"
+  check "usage error '$args' is one line" [ "$(lines "$(cat "$work/stderr")")" -eq 1 ]
+  check "usage error '$args' ends with the help hint" grep -q "try 'kestro-cli --help'\$" "$work/stderr"
+done
+run "$d" add -- "-5 minutes of stretching"
+check "-- lets a title begin with a dash" holds '[ "$rc" -eq 0 ] && contains "$out" "-5 minutes of stretching"'
+run "$d" --color=always tasks
+check "--color=always colours off a terminal" grep -q $'\x1b\\[' <<<"$out"
+run "$d" --color tasks
+check "--color alone means always" grep -q $'\x1b\\[' <<<"$out"
+if command -v script >/dev/null; then
+  while IFS='|' read -r name env_args args want; do
+    tty_out=$(env $env_args script -qec "'$cli' --data-dir '$d' $args tasks" /dev/null)
+    has=no
+    grep -q $'\x1b\\[' <<<"$tty_out" && has=yes
+    check "colour on a terminal with $name: $want" [ "$has" = "$want" ]
+  done <<'ROWS'
+defaults|TERM=xterm||yes
+NO_COLOR empty|TERM=xterm NO_COLOR=||yes
+NO_COLOR set|TERM=xterm NO_COLOR=1||no
+TERM=dumb|TERM=dumb||no
+--color=never|TERM=xterm|--color=never|no
+--color=always beats NO_COLOR|TERM=xterm NO_COLOR=1|--color=always|yes
+ROWS
+fi
+
+# --- backup and export ------------------------------------------------------------------------------
+d=$work/data
+"$cli" --data-dir "$d" add "Keep me" --due today >/dev/null
+gone=$("$cli" --data-dir "$d" call add_task '{"task":{"title":"Deleted one"}}')
+"$cli" --data-dir "$d" call delete_task "{\"id\":$gone}" >/dev/null
+run "$d" backup "$work/copy.db"
+check "backup exits 0" [ "$rc" -eq 0 ]
+run "$d" backup "$work/copy.db"
+check "backup refuses to overwrite" holds '[ "$rc" -eq 1 ] && contains "$err" "--force"'
+run "$d" backup "$work/copy.db" --force
+check "backup --force overwrites" [ "$rc" -eq 0 ]
+mkdir -p "$work/restored" && cp "$work/copy.db" "$work/restored/kestro.db"
+run "$work/restored" tasks
+check "a backup opens as a store" holds '[ "$rc" -eq 0 ] && contains "$out" "Keep me"'
+check "a backup stands alone (no write-ahead log beside it)" [ ! -e "$work/copy.db-wal" ]
+run "$d" backup "$work/no-such-dir/copy.db"
+check "backup into a missing folder exits 1" [ "$rc" -eq 1 ]
+# A backup while another process writes is still a whole store.
+(for i in $(seq 1 30); do "$cli" --data-dir "$d" add "Busy $i" >/dev/null; done) &
+writer=$!
+sleep 0.2
+run "$d" backup "$work/busy.db"
+backup_rc=$rc
+wait "$writer"
+check "backup while another process writes exits 0" [ "$backup_rc" -eq 0 ]
+check "that backup passes SQLite's integrity check" [ "$(sqlite3 "$work/busy.db" 'PRAGMA integrity_check')" = "ok" ]
+run "$d" export
+check "export exits 0" [ "$rc" -eq 0 ]
+check "export is one JSON document with every part" node -e '
+  const doc = JSON.parse(require("fs").readFileSync(0, "utf8"));
+  for (const part of ["tasks", "dailyPlans", "dailyActions", "recommendationEvents", "easyDays", "easyDayMoves", "activitySessions"])
+    if (!Array.isArray(doc[part])) process.exit(1);
+  const deleted = doc.tasks.find((t) => t.title === "Deleted one");
+  if (!deleted || typeof deleted.deleted_at !== "number") process.exit(1);
+  if (!doc.tasks.some((t) => t.title === "Keep me" && t.due_date)) process.exit(1);
+  if (doc.dailyPlans.length < 1) process.exit(1);' <<<"$out"
 
 # --- two processes adding to the same file at once lose nothing ----------------------------------
 d=$work/concurrent
