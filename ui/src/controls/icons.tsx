@@ -11,6 +11,11 @@ const paths = {
   settings: 'M2.5 4.5h5.5M11 4.5h2.5M2.5 11.5h2M7.5 11.5h6M9.5 3v3M6 10v3',
   close: 'M4 4l8 8M12 4l-8 8',
   calendar: 'M3 4.5h10v8.5H3zM3 7h10M5.5 3v2.5M10.5 3v2.5',
+  pin: 'M6 2.5h4l-.5 4 2 2.5h-7l2-2.5zM8 9v4.5',
+  chevronUp: 'M4.5 10l3.5-3.5 3.5 3.5',
+  chevronDown: 'M4.5 6.5l3.5 3.5 3.5-3.5',
+  arrowUpRight: 'M5 11l6-6M6.5 5H11v4.5',
+  minus: 'M4 8h8',
 } as const;
 
 export type IconName = keyof typeof paths;

@@ -15,12 +15,15 @@ import type {
 } from './records';
 import { errorText, type Transport } from './transport';
 
+/** A new task; members left out take the native side's defaults. */
+export type TaskToAdd = Pick<NewTask, 'title'> & Partial<NewTask>;
+
 export type ResponseType = 'complete' | 'postpone' | 'dismiss' | 'replace';
 
 interface CommandTable {
   get_today: [{ available: AvailableMinutes }, TodayView];
   get_tasks: [Record<string, never>, TaskLists];
-  add_task: [{ task: NewTask }, string];
+  add_task: [{ task: TaskToAdd }, string];
   update_task: [{ id: string; task: NewTask }, null];
   complete_task: [{ id: string }, null];
   reopen_task: [{ id: string }, null];
@@ -81,7 +84,7 @@ export function createCommands(transport: Transport) {
   return {
     getToday: (available: AvailableMinutes) => call('get_today', { available }),
     getTasks: () => call('get_tasks', none),
-    addTask: (task: NewTask) => call('add_task', { task }),
+    addTask: (task: TaskToAdd) => call('add_task', { task }),
     updateTask: (id: string, task: NewTask) => call('update_task', { id, task }),
     completeTask: (id: string) => call('complete_task', { id }),
     reopenTask: (id: string) => call('reopen_task', { id }),
