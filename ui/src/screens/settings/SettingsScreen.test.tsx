@@ -1,0 +1,220 @@
+import { act, fireEvent as domEvent, screen, waitFor } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { failWith, fakeBackend } from '../../test/fakeBackend';
+import { appSettings } from '../../test/records';
+import { renderWith } from '../../test/render';
+import type { AppSettings, Preferences } from '../../shell/records';
+import { SettingsScreen, toggledKinds } from './SettingsScreen';
+
+beforeEach(() => {
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+});
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+function preferences(overrides: Partial<Preferences> = {}): Preferences {
+  return {
+    weeklyGoal: 3,
+    activity: 'walk',
+    activityMinutes: 20,
+    quietStartMinute: 22 * 60,
+    quietEndMinute: 7 * 60,
+    weekStartsOn: 1,
+    disabledKinds: [],
+    reminderMorning: false,
+    reminderMorningMinute: 540,
+    reminderEvening: false,
+    reminderEveningMinute: 1140,
+    ...overrides,
+  };
+}
+
+async function openSettings(prefs: Partial<Preferences> = {}, settings: Partial<AppSettings> = {}, language: 'en' | 'hr' = 'en') {
+  const backend = fakeBackend({ get_preferences: () => preferences(prefs) });
+  renderWith(backend, <SettingsScreen settings={appSettings(settings)} />, language);
+  await waitFor(() => expect(screen.queryByRole('heading', { level: 1 })).not.toBeNull());
+  return backend;
+}
+
+const switchNamed = (name: string) => screen.getByRole('switch', { name: new RegExp(`^${name}`) }) as HTMLInputElement;
+const sentPreferences = (backend: ReturnType<typeof fakeBackend>) =>
+  backend.callsOf('set_preferences').map((args) => args.preferences as Preferences);
+const sentPatches = (backend: ReturnType<typeof fakeBackend>) => backend.callsOf('update_app_settings').map((args) => args.patch);
+
+describe('suggestion kinds switched off', () => {
+  it.each([
+    [[], 'good', false, ['good']],
+    [['move'], 'good', false, ['move', 'good']],
+    [['move', 'good'], 'good', true, ['move']],
+    [['good', 'move'], 'good', false, ['move', 'good']],
+    [['break'], 'move', true, ['break']],
+  ])('%j with %s turned on=%s gives %j', (disabled, kind, on, expected) => {
+    expect(toggledKinds(disabled, kind, on)).toEqual(expected);
+  });
+});
+
+describe('settings screen', () => {
+  it('draws nothing until the preferences arrive, and nothing when they fail', async () => {
+    const backend = fakeBackend({ get_preferences: failWith('database error: locked') });
+    const { container } = renderWith(backend, <SettingsScreen settings={appSettings()} />);
+    await act(async () => undefined);
+    expect(container.innerHTML).toBe('');
+    expect(backend.callsOf('get_preferences')).toHaveLength(1);
+  });
+
+  it('sends the whole record with each edit, keeping members it does not show', async () => {
+    const backend = await openSettings({ disabledKinds: ['move'], weekStartsOn: 0 });
+    switchNamed('Good actions').click();
+    await act(async () => undefined);
+    switchNamed('Good actions').click();
+    await act(async () => undefined);
+    screen.getByRole('button', { name: 'Cycling' }).click();
+    await act(async () => undefined);
+    expect(sentPreferences(backend)).toEqual([
+      preferences({ disabledKinds: ['move', 'good'], weekStartsOn: 0 }),
+      preferences({ disabledKinds: ['move'], weekStartsOn: 0 }),
+      preferences({ disabledKinds: ['move'], weekStartsOn: 0, activity: 'cycle' }),
+    ]);
+    expect(backend.callsOf('get_preferences')).toHaveLength(1);
+  });
+
+  it.each([
+    ['Sessions per week', '5', { weeklyGoal: 5 }],
+    ['Preferred activity', 'Stretching', { activity: 'stretch_session' }],
+    ['Usual length', '45 min', { activityMinutes: 45 }],
+  ])('the choice field %s sends %s', async (group, chip, change) => {
+    const backend = await openSettings();
+    const chips = screen.getByRole('group', { name: group });
+    const button = [...chips.querySelectorAll('button')].find((candidate) => candidate.textContent === chip) as HTMLElement;
+    button.click();
+    await act(async () => undefined);
+    expect(sentPreferences(backend)).toEqual([preferences(change)]);
+    expect(button.getAttribute('aria-pressed')).toBe('true');
+  });
+
+  it.each([
+    ['', null],
+    ['25:00', null],
+    ['06:45', 405],
+  ])('a quiet-hours time of "%s" stores %s', async (text, minute) => {
+    const backend = await openSettings();
+    const from = screen.getByLabelText('From') as HTMLInputElement;
+    expect(from.value).toBe('22:00');
+    domEvent.change(from, { target: { value: text } });
+    await act(async () => undefined);
+    expect(sentPreferences(backend)).toEqual(minute === null ? [] : [preferences({ quietStartMinute: minute })]);
+  });
+
+  it('keeps an edit on screen when storing it fails, and says why', async () => {
+    const backend = await openSettings();
+    backend.on('set_preferences', failWith('database error: disk full'));
+    switchNamed('Short breaks').click();
+    await act(async () => undefined);
+    expect(switchNamed('Short breaks').checked).toBe(false);
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('database error: disk full'));
+  });
+
+  describe('reminders', () => {
+    it.each([
+      [{}, {}, { test: false, blocked: false, running: false, times: 0 }],
+      [{ reminderMorning: true }, {}, { test: true, blocked: false, running: true, times: 1 }],
+      [{ reminderEvening: true }, { notificationsBlocked: true, autostart: true }, { test: true, blocked: true, running: false, times: 1 }],
+      [{ reminderMorning: true, reminderEvening: true }, { autostart: true }, { test: true, blocked: false, running: false, times: 2 }],
+    ])('with %j and settings %j the foot shows %j', async (prefs, settings, shown) => {
+      await openSettings(prefs, settings);
+      expect(screen.queryByRole('button', { name: 'Send a test reminder' }) !== null).toBe(shown.test);
+      expect(screen.queryByRole('status') !== null).toBe(shown.blocked);
+      expect(screen.queryByText(/^Reminders appear while/) !== null).toBe(shown.running);
+      expect(screen.queryAllByLabelText('At')).toHaveLength(shown.times);
+    });
+
+    it('switching one on shows its time at once and sends it; the test button calls the native side', async () => {
+      const backend = await openSettings();
+      switchNamed("Today's one thing").click();
+      await act(async () => undefined);
+      const at = screen.getByLabelText('At') as HTMLInputElement;
+      expect(at.value).toBe('09:00');
+      domEvent.change(at, { target: { value: '08:15' } });
+      await act(async () => undefined);
+      expect(sentPreferences(backend).map((p) => [p.reminderMorning, p.reminderMorningMinute])).toEqual([
+        [true, 540],
+        [true, 495],
+      ]);
+      screen.getByRole('button', { name: 'Send a test reminder' }).click();
+      await act(async () => undefined);
+      expect(backend.callsOf('send_test_reminder')).toHaveLength(1);
+    });
+  });
+
+  describe('application settings', () => {
+    it.each([
+      ['Show KESTRO. FLOAT', {}, { floatEnabled: true }],
+      ['Show KESTRO. FLOAT', { floatEnabled: true }, { floatEnabled: false }],
+      ['Keep FLOAT above other windows', { floatEnabled: true }, { floatOnTop: true }],
+      ['Start when you log in', { autostart: true }, { autostart: false }],
+      ['Show or hide FLOAT with Ctrl\\+Alt\\+N', {}, { shortcutEnabled: true }],
+    ])('the switch %s with %j sends only %j', async (name, settings, patch) => {
+      const backend = await openSettings({}, settings);
+      switchNamed(name).click();
+      await act(async () => undefined);
+      expect(sentPatches(backend)).toEqual([patch]);
+      expect(sentPreferences(backend)).toEqual([]);
+    });
+
+    it('shows the switch as the settings say, not as clicked, until the settings event', async () => {
+      await openSettings();
+      const float = switchNamed('Show KESTRO. FLOAT');
+      float.click();
+      await act(async () => undefined);
+      expect(float.checked).toBe(false);
+    });
+
+    it('does not let "keep above" change while the float is off', async () => {
+      const backend = await openSettings({}, { floatEnabled: false, floatOnTop: true });
+      const onTop = switchNamed('Keep FLOAT above other windows');
+      expect(onTop.disabled).toBe(true);
+      onTop.click();
+      await act(async () => undefined);
+      expect(sentPatches(backend)).toEqual([]);
+    });
+
+    it.each([
+      [{ shortcutEnabled: true, shortcutAvailable: false }, true],
+      [{ shortcutEnabled: true, shortcutAvailable: true }, false],
+      [{ shortcutEnabled: false, shortcutAvailable: false }, false],
+    ])('with %j the shortcut hint shows: %s', async (settings, shows) => {
+      await openSettings({}, settings);
+      expect(screen.queryByText('Another app is using this shortcut.') !== null).toBe(shows);
+    });
+
+    it.each([
+      ['Theme', 'Light', { theme: 'light' }],
+      ['Theme', 'System', { theme: 'system' }],
+      ['Language', 'Hrvatski', { language: 'hr' }],
+      ['Language', 'English', { language: 'en' }],
+    ])('the %s chip %s sends %j', async (group, chip, patch) => {
+      const backend = await openSettings();
+      const chips = screen.getByRole('group', { name: group });
+      ([...chips.querySelectorAll('button')].find((b) => b.textContent === chip) as HTMLElement).click();
+      await act(async () => undefined);
+      expect(sentPatches(backend)).toEqual([patch]);
+    });
+
+    it('says why a setting did not change', async () => {
+      const backend = await openSettings();
+      backend.on('update_app_settings', failWith('the autostart file could not be written'));
+      switchNamed('Start when you log in').click();
+      await act(async () => undefined);
+      await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('the autostart file could not be written'));
+      expect(switchNamed('Start when you log in').checked).toBe(false);
+    });
+  });
+
+  it('reads in Croatian, with the version', async () => {
+    await openSettings({}, { version: '0.3.0' }, 'hr');
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Postavke');
+    expect(switchNamed('Pokreni pri prijavi')).toBeTruthy();
+    expect(screen.getByText('Verzija 0.3.0')).toBeTruthy();
+  });
+});

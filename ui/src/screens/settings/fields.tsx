@@ -1,0 +1,96 @@
+// The rows the Settings screen is built from; onboarding uses the switch row too.
+import type { ComponentChildren } from 'preact';
+import { useId } from 'preact/hooks';
+import { Chip, Chips } from '../../controls/controls';
+import { minuteOfDayFromText, minuteOfDayText } from '../../shell/format';
+
+export function Group(props: { title: string; children: ComponentChildren }) {
+  const id = useId();
+  return (
+    <section class="settings-group" aria-labelledby={id}>
+      <h2 id={id} class="eyebrow settings-eyebrow">
+        {props.title}
+      </h2>
+      <div class="settings-rows">{props.children}</div>
+    </section>
+  );
+}
+
+/** A labelled switch; the whole row is its label, so a click anywhere on it toggles. */
+export function SwitchRow(props: {
+  label: string;
+  hint?: string | null;
+  checked: boolean;
+  disabled?: boolean;
+  onChange: (checked: boolean) => void;
+}) {
+  const hintId = useId();
+  return (
+    <label class={`switch-row${props.disabled ? ' is-disabled' : ''}`}>
+      <span class="switch-text">
+        <span class="switch-label">{props.label}</span>
+        {props.hint && (
+          <span id={hintId} class="switch-hint">
+            {props.hint}
+          </span>
+        )}
+      </span>
+      <input
+        type="checkbox"
+        role="switch"
+        class="switch"
+        checked={props.checked}
+        disabled={props.disabled}
+        aria-describedby={props.hint ? hintId : undefined}
+        onChange={(event) => {
+          // The box shows what its owner says, not what the click did: an application setting
+          // changes only when the native side reports it, and may not change at all.
+          const box = event.currentTarget as HTMLInputElement;
+          const wanted = box.checked;
+          box.checked = props.checked;
+          props.onChange(wanted);
+        }}
+      />
+    </label>
+  );
+}
+
+export function ChoiceField<T extends string | number>(props: {
+  label: string;
+  value: T;
+  choices: readonly { value: T; label: string }[];
+  onChoose: (value: T) => void;
+}) {
+  return (
+    <div class="choice-field">
+      <p class="field-caption" aria-hidden="true">
+        {props.label}
+      </p>
+      <Chips label={props.label}>
+        {props.choices.map((choice) => (
+          <Chip key={choice.value} on={choice.value === props.value} onClick={() => props.onChoose(choice.value)}>
+            {choice.label}
+          </Chip>
+        ))}
+      </Chips>
+    </div>
+  );
+}
+
+/** A minute of the day as a time input; a cleared or unreadable value changes nothing. */
+export function TimeField(props: { label: string; minute: number; onChange: (minute: number) => void }) {
+  return (
+    <label class="time-field">
+      <span class="field-caption">{props.label}</span>
+      <input
+        type="time"
+        class="field time-input"
+        value={minuteOfDayText(props.minute)}
+        onChange={(event) => {
+          const minute = minuteOfDayFromText((event.currentTarget as HTMLInputElement).value);
+          if (minute !== null) props.onChange(minute);
+        }}
+      />
+    </label>
+  );
+}
