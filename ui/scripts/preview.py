@@ -25,14 +25,15 @@ from gi.repository import GLib, Gtk, JavaScriptCore, WebKit2  # noqa: E402
 
 def main() -> int:
     parser = argparse.ArgumentParser()
-    parser.add_argument("--cli", required=True)
-    parser.add_argument("--data-dir", required=True)
+    parser.add_argument("--cli")
+    parser.add_argument("--data-dir")
     parser.add_argument("--url", required=True)
     parser.add_argument("--window", default="main")
     parser.add_argument("--size", default="1120x780")
     parser.add_argument("--shot")
     parser.add_argument("--script", action="append", default=[], help="JavaScript run after load, in order")
     parser.add_argument("--wait", type=float, default=1.5)
+    parser.add_argument("--replay", help="answer from this JSON object of command -> result instead of kestro-cli")
     parser.add_argument("--clock", help="run the commands at this local time, through faketime")
     args = parser.parse_args()
     width, height = (int(n) for n in args.size.split("x"))
@@ -52,8 +53,17 @@ def main() -> int:
         )
         return proc
 
+    replay = None
+    if args.replay:
+        with open(args.replay, encoding="utf-8") as file:
+            replay = json.load(file)
+
     def on_message(_manager, message, reply):
         request = json.loads(message.to_json(0))
+        if replay is not None:
+            result = json.dumps(replay.get(request["command"]))
+            reply.return_value(JavaScriptCore.Value.new_string(message.get_context(), result))
+            return True
         proc = run(request["command"], json.dumps(request.get("args") or {}))
         lines = proc.stdout.splitlines()
         events = [line[len("event: "):] for line in lines if line.startswith("event: ")]

@@ -11,6 +11,10 @@ import { FloatApp } from './screens/float/FloatApp';
 const label = readWindowLabel(location.search);
 document.documentElement.dataset.window = label;
 installPageGuards(document);
+// Start fetching both faces now rather than when the first text is laid out, which only
+// happens once settings and today's view have arrived.
+document.fonts?.load('400 15px "Inter Variable"', 'Aa').catch(() => undefined);
+document.fonts?.load('350 38px "Newsreader Variable"', 'Aa').catch(() => undefined);
 
 const commands = createCommands(webkitTransport() ?? absentTransport);
 const root = document.getElementById('root');

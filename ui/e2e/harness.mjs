@@ -1,0 +1,148 @@
+// Drives the real desktop program through WebKitWebDriver: starts the driver, opens a session
+// on the program (run through kestro-at-clock.sh so the clock can be set), and offers the
+// few page operations the tests need. Run inside desktop/tests/e2e/desktop-env.sh.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
+import { Builder, By, until } from 'selenium-webdriver';
+
+const here = fileURLToPath(new URL('.', import.meta.url));
+export const root = fileURLToPath(new URL('../../', import.meta.url));
+export const programPath = process.env.KESTRO_E2E_PROGRAM ?? `${root}build/release/desktop/program/kestro`;
+export const cliPath = process.env.KESTRO_E2E_CLI ?? `${root}build/release/cli/kestro-cli`;
+export const shotDir = process.env.KESTRO_E2E_SHOTS ?? `${root}build/e2e-shots`;
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on('error', reject);
+  });
+}
+
+/** Runs a command exactly as a page of the main window would, on the program's data folder. */
+export function cli(command, args = {}) {
+  const out = execFileSync(cliPath, ['call', command, JSON.stringify(args)], { encoding: 'utf8' });
+  return JSON.parse(out);
+}
+
+export async function startProgram({ clock } = {}) {
+  const port = await freePort();
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' });
+  for (let i = 0; i < 100; i++) {
+    try {
+      await fetch(`http://127.0.0.1:${port}/status`);
+      break;
+    } catch {
+      await sleep(50);
+    }
+  }
+  process.env.KESTRO_E2E_BIN = programPath;
+  if (clock) process.env.KESTRO_E2E_CLOCK = clock;
+  else delete process.env.KESTRO_E2E_CLOCK;
+  const driver = await new Builder()
+    .usingServer(`http://127.0.0.1:${port}`)
+    .withCapabilities({
+      browserName: 'kestro',
+      'webkitgtk:browserOptions': { binary: `${here}kestro-at-clock.sh`, args: [] },
+    })
+    .build();
+  const app = new App(driver);
+  await app.waitForMain();
+  return {
+    app,
+    driver,
+    async stop() {
+      try {
+        await driver.quit();
+      } finally {
+        driverProcess.kill();
+      }
+    },
+  };
+}
+
+export class App {
+  constructor(driver) {
+    this.driver = driver;
+  }
+
+  async waitForMain() {
+    const { driver } = this;
+    for (const handle of await driver.getAllWindowHandles()) {
+      await driver.switchTo().window(handle);
+      const url = await driver.getCurrentUrl();
+      if (url.includes('window=main')) break;
+    }
+    await driver.wait(until.elementLocated(By.css('.shell, .onboarding')), 15000);
+  }
+
+  /** Calls a command through the page's own channel, as the page would. */
+  async command(command, args = {}) {
+    return this.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       window.webkit.messageHandlers.kestro.postMessage({ command: arguments[0], args: arguments[1] })
+         .then((reply) => done({ ok: JSON.parse(reply) }), (error) => done({ error: String(error?.message ?? error) }));`,
+      command,
+      args,
+    );
+  }
+
+  /** The first button named so (by its text or label), inside the first element matching within. */
+  async button(name, within = 'body') {
+    const scope = await this.driver.wait(until.elementLocated(By.css(within)), 10000);
+    const xpath = `.//button[normalize-space(.)=${xpathText(name)} or @aria-label=${xpathText(name)}]`;
+    await this.driver.wait(async () => (await scope.findElements(By.xpath(xpath))).length > 0, 10000, `no button "${name}" in ${within}`);
+    return scope.findElement(By.xpath(xpath));
+  }
+
+  async click(name, within = 'body') {
+    const element = await this.button(name, within);
+    await this.driver.wait(until.elementIsEnabled(element), 5000);
+    await element.click();
+  }
+
+  async text(css) {
+    const element = await this.driver.wait(until.elementLocated(By.css(css)), 10000);
+    return element.getText();
+  }
+
+  /** Waits until the element matched by css shows exactly this text. */
+  async waitForText(css, expected, timeout = 10000) {
+    await this.driver.wait(async () => {
+      const elements = await this.driver.findElements(By.css(css));
+      for (const element of elements) {
+        if ((await element.getText()).trim() === expected) return true;
+      }
+      return false;
+    }, timeout, `no ${css} showing "${expected}"`);
+  }
+
+  async typeInto(css, text) {
+    const field = await this.driver.wait(until.elementLocated(By.css(css)), 10000);
+    await field.clear();
+    await field.sendKeys(text);
+    return field;
+  }
+
+  async resize(width, height) {
+    await this.driver.manage().window().setRect({ width, height });
+    await sleep(300);
+  }
+
+  async screenshot(name) {
+    mkdirSync(shotDir, { recursive: true });
+    await sleep(1300); // let the art and the mist finish fading
+    writeFileSync(`${shotDir}/${name}.png`, await this.driver.takeScreenshot(), 'base64');
+  }
+}
+
+function xpathText(text) {
+  if (!text.includes("'")) return `'${text}'`;
+  return `concat('${text.split("'").join(`', "'", '`)}')`;
+}

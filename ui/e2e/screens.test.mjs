@@ -1,0 +1,206 @@
+// The Today and Tasks screens in the real program: a first day from an empty store, answered
+// card by card, then the easy day, Croatian and the light theme, with screenshots of each
+// screen at both window sizes. Run through ui/scripts/e2e.sh.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { By } from 'selenium-webdriver';
+import { cli, startProgram } from './harness.mjs';
+
+const CLOCK = '2026-03-10 09:00:00'; // a Tuesday morning
+const SIZES = { min: [760, 560], default: [1120, 780] };
+
+let program;
+let app;
+
+const headline = () => app.text('.next-headline');
+const winsProgress = () => app.text('.wins .card-count');
+
+before(async () => {
+  cli('update_app_settings', { patch: { onboarded: true, theme: 'dark', language: 'en' } });
+  program = await startProgram({ clock: CLOCK });
+  app = program.app;
+});
+
+after(async () => {
+  await program?.stop();
+});
+
+describe('a first day', () => {
+  it('starts with the greeting and the plan suggestion', async () => {
+    await app.waitForText('.greeting', 'Good morning.');
+    assert.equal(await headline(), 'What have you been putting off?');
+    const figures = await app.driver.executeScript(
+      "return performance.getEntriesByName('kestro-window-ready')[0]?.startTime ?? null",
+    );
+    console.log(`figure: navigation start to window ready ${Math.round(figures)} ms`);
+  });
+
+  it('adds tasks from the Today screen, the first one through the card', async () => {
+    await app.click('Add task');
+    const active = await app.driver.switchTo().activeElement();
+    assert.equal(await active.getAttribute('class'), 'add-task-title');
+    await active.sendKeys('Pay the electricity bill');
+    await app.click('Today', '.add-task');
+    await app.click('Important', '.add-task');
+    await app.click('30 min', '.add-task');
+    await app.click('Add task', '.add-task');
+    await app.waitForText('.next-headline', 'Pay the electricity bill');
+  });
+
+  it('adds more tasks on the Tasks screen, with their meta lines', async () => {
+    await app.click('Tasks', '.rail');
+    for (const [title, due, estimate] of [
+      ['Write the quarterly report', 'Today', '1 hour'],
+      ['Call the dentist', 'Tomorrow', '10 min'],
+      ['Renew the passport', 'Today', '2 hours'],
+      ['Return the library books', 'Today', '15 min'],
+    ]) {
+      await app.typeInto('.add-task-title', title);
+      await app.click(due, '.add-task');
+      await app.click(estimate, '.add-task');
+      await app.click('Add task', '.add-task');
+      await app.waitForText('.task-title', title);
+    }
+    const metas = await Promise.all((await app.driver.findElements(By.css('.task-meta'))).map((e) => e.getText()));
+    assert.ok(metas.includes('Important · Today · 30 min'), metas.join(' | '));
+    assert.ok(metas.includes('Tomorrow · 10 min'), metas.join(' | '));
+  });
+
+  it('completes, reopens, deletes and restores a task', async () => {
+    await app.click('Mark as done: Call the dentist');
+    await app.waitForText('.task-section .eyebrow', 'RECENTLY DONE');
+    await app.click('Reopen: Call the dentist');
+    await app.click('Delete: Call the dentist');
+    await app.waitForText('.toast span', 'Task deleted.');
+    await app.click('Undo');
+    await app.waitForText('.task-title', 'Call the dentist');
+  });
+});
+
+describe('answering the card', () => {
+  it('Done settles the card and Undo brings the task back', async () => {
+    await app.click('Today', '.rail');
+    const first = await headline();
+    const timing = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const button = [...document.querySelectorAll('.next-actions button')].find((b) => b.textContent.trim() === 'Done');
+      const start = performance.now();
+      const observer = new MutationObserver(() => {
+        if (document.querySelector('.next-card.is-settled')) {
+          observer.disconnect();
+          requestAnimationFrame(() => done(performance.now() - start));
+        }
+      });
+      observer.observe(document.body, { subtree: true, childList: true });
+      button.click();`);
+    console.log(`figure: Done click to settled card drawn ${Math.round(timing)} ms`);
+    await app.waitForText('.next-headline', 'Done.');
+    await app.click('Undo');
+    await app.waitForText('.next-headline', first);
+  });
+
+  it('Done then "What should I do now?" shows the next suggestion', async () => {
+    const first = await headline();
+    await app.click('Done');
+    await app.waitForText('.next-headline', 'Done.');
+    const timing = await app.driver.executeAsyncScript(`
+      const done = arguments[arguments.length - 1];
+      const button = [...document.querySelectorAll('.next-actions button')].find((b) => b.textContent.trim() === 'What should I do now?');
+      const start = performance.now();
+      button.click();
+      requestAnimationFrame(() => done(performance.now() - start));`);
+    console.log(`figure: ask again to next card drawn ${Math.round(timing)} ms`);
+    assert.notEqual(await headline(), first);
+    assert.notEqual(await headline(), 'Done.');
+  });
+
+  it('Later and Not today move on to another suggestion', async () => {
+    for (const answer of ['Later', 'Not today']) {
+      const before = await headline();
+      await app.click(answer);
+      await app.driver.wait(async () => (await headline()) !== before, 10000, `${answer} kept "${before}"`);
+    }
+  });
+
+  it('Something else offers alternatives and the minutes chips', async () => {
+    await app.click('Something else');
+    await app.waitForText('.next-alternatives .eyebrow', 'I HAVE');
+    await app.click('30 min', '.next-alternatives');
+    const chip = await app.button('30 min', '.next-alternatives');
+    await app.driver.wait(async () => (await chip.getAttribute('aria-pressed')) === 'true', 5000);
+    const alternatives = await app.driver.findElements(By.css('.alternative'));
+    if (alternatives.length > 0) {
+      const chosen = await alternatives[0].findElement(By.css('.alternative-headline')).getText();
+      await alternatives[0].click();
+      await app.waitForText('.next-headline', chosen);
+    }
+    await app.click('Something else');
+    await app.click('Any time', '.next-alternatives');
+    await app.click('Something else');
+  });
+});
+
+describe('wins', () => {
+  it('completing and reopening a win changes the progress', async () => {
+    const before = await winsProgress();
+    const check = await app.driver.findElement(By.css('.win.is-open .check'));
+    await check.click();
+    await app.driver.wait(async () => (await winsProgress()) !== before, 10000);
+    const done = await app.driver.findElement(By.css('.win.is-done .check'));
+    await done.click();
+    await app.waitForText('.wins .card-count', before);
+  });
+
+  it('"Suggest another" replaces a win', async () => {
+    const row = await app.driver.findElement(By.css('.win:has(.win-replace)'));
+    const label = await row.findElement(By.css('.win-label')).getText();
+    await app.driver.executeScript('arguments[0].focus()', await row.findElement(By.css('.win-replace')));
+    await row.findElement(By.css('.win-replace')).click();
+    await app.driver.wait(async () => {
+      const labels = await Promise.all((await app.driver.findElements(By.css('.win-label'))).map((e) => e.getText()));
+      return !labels.includes(label);
+    }, 10000, `"${label}" was not replaced`);
+  });
+});
+
+describe('the easy day', () => {
+  it('is applied from the sheet and put back', async () => {
+    await app.driver.wait(async () => (await app.driver.findElements(By.xpath("//button[normalize-space(.)='Make today easier']"))).length > 0, 10000);
+    await app.click('Make today easier');
+    await app.waitForText('.dialog-title', 'A lighter today');
+    await app.waitForText('.easy-section .eyebrow', 'STAYS TODAY');
+    await app.screenshot('easy-sheet-dark-en-default');
+    await app.click('Make it easier');
+    await app.waitForText('.easy-line span', 'Today is an easy day.', 10000).catch(async () => {
+      const text = await app.text('.easy-line span');
+      assert.match(text, /^Today is an easy day\./);
+    });
+    await app.click('Put it back');
+    await app.driver.wait(async () => (await app.driver.findElements(By.xpath("//button[normalize-space(.)='Put it back']"))).length === 0, 10000);
+  });
+});
+
+describe('languages, themes and window sizes', () => {
+  for (const language of ['en', 'hr']) {
+    for (const theme of ['dark', 'light']) {
+      it(`${language}, ${theme}`, async () => {
+        const reply = await app.command('update_app_settings', { patch: { language, theme } });
+        assert.deepEqual(reply, { ok: null });
+        await app.driver.wait(
+          async () => (await app.driver.executeScript('return [document.documentElement.lang, document.documentElement.dataset.theme]')).join() === `${language},${theme}`,
+          10000,
+        );
+        const tasksLabel = language === 'hr' ? 'Zadaci' : 'Tasks';
+        const todayLabel = language === 'hr' ? 'Danas' : 'Today';
+        for (const [size, [width, height]] of Object.entries(SIZES)) {
+          await app.resize(width, height);
+          await app.click(todayLabel, '.rail');
+          await app.screenshot(`today-${theme}-${language}-${size}`);
+          await app.click(tasksLabel, '.rail');
+          await app.screenshot(`tasks-${theme}-${language}-${size}`);
+        }
+        await app.click(todayLabel, '.rail');
+      });
+    }
+  }
+});
