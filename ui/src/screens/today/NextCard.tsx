@@ -5,7 +5,7 @@ import { Button, Chip, Chips, Eyebrow } from '../../controls/controls';
 import { Sparkle } from '../../controls/icons';
 import type { Commands } from '../../shell/commands';
 import type { AvailableMinutes, TodayView } from '../../shell/records';
-import { isCompletable, isRespondable, useNextAction } from './nextAction';
+import { isCompletable, isRespondable, useNextAction, type NextActionState } from './nextAction';
 import { EasyLine } from './EasyLine';
 
 const MINUTE_CHOICES: AvailableMinutes[] = [10, 30, 60];
@@ -21,12 +21,15 @@ export interface NextCardProps {
   onNewDate?: (taskId: string) => void;
   onOpenEasy?: () => void;
   onUndoEasy?: () => void;
+  /** A host that shows the same suggestion in more than one layout keeps the card's state itself. */
+  card?: NextActionState;
 }
 
 export function NextCard(props: NextCardProps) {
   const { t } = useTranslation();
   const { view } = props;
-  const card = useNextAction(view, props.commands);
+  const own = useNextAction(view, props.commands);
+  const card = props.card ?? own;
   const current = card.current;
   if (!current) return null;
 
