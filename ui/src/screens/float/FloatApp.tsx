@@ -1,25 +1,134 @@
-// The float window's page: until its own view lands it loads what the float shows and reports
-// ready, so the window can appear.
+// The float window's page. The native side sizes the window to whatever this draws, so the
+// frame reports its own height; the window is moved by pressing anywhere that is not a control.
+import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { TranslationContext } from '../../i18n/context';
-import { Wordmark } from '../../controls/Wordmark';
+import { ignoreFailure, type Commands } from '../../shell/commands';
 import { useCommands } from '../../shell/context';
-import { useAppSettings, useLanguage, useTheme, useToday, useWindowReady } from '../../shell/state';
+import type { AppSettings, TodayView } from '../../shell/records';
+import { useAppSettings, useLanguage, useTheme, useToday, useWindowReady, type TodayState } from '../../shell/state';
+import { startWindowDrag } from '../../shell/transport';
+import { useNextAction } from '../today/nextAction';
+import { FloatDaily, FloatMicro } from './FloatLayouts';
 
-export function FloatApp() {
+export const LOADING_HEIGHT = 120;
+
+/** Presses on these keep their own meaning; anywhere else a press moves the window. */
+const INTERACTIVE = 'button, input, textarea, select, a, [role="checkbox"]';
+
+export function FloatApp(props: { startDrag?: () => void }) {
   const commands = useCommands();
   const settings = useAppSettings(commands);
   const today = useToday(commands);
   const translation = useLanguage(settings);
-  useTheme(commands, settings);
+  const dark = useTheme(commands, settings);
   const loaded = settings !== null && today.view !== null;
   useWindowReady(commands, loaded);
-  if (!loaded) return null;
-  document.documentElement.dataset.glass = settings.floatGlass ? 'true' : 'false';
+  const glass = settings?.floatGlass ?? false;
+  useEffect(() => {
+    if (settings) document.documentElement.dataset.glass = glass ? 'true' : 'false';
+  }, [settings !== null, glass]);
+  const fit = useFitReport(commands);
+
+  const onPointerDown = (event: PointerEvent) => {
+    if (event.button !== 0) return;
+    const target = event.target as Element | null;
+    if (target?.closest?.(INTERACTIVE)) return;
+    (props.startDrag ?? startWindowDrag)();
+  };
+
+  if (!settings || !today.view) {
+    return <div key="loading" ref={fit} class="float-loading" style={{ height: `${LOADING_HEIGHT}px` }} />;
+  }
   return (
     <TranslationContext.Provider value={translation}>
-      <div class="float">
-        <Wordmark height={10} />
-      </div>
+      <FloatLoaded
+        key="loaded"
+        settings={settings}
+        today={today}
+        view={today.view}
+        dark={dark}
+        fit={fit}
+        onPointerDown={onPointerDown}
+      />
     </TranslationContext.Provider>
   );
+}
+
+function FloatLoaded(props: {
+  settings: AppSettings;
+  today: TodayState;
+  view: TodayView;
+  dark: boolean;
+  fit: (element: HTMLElement | null) => void;
+  onPointerDown: (event: PointerEvent) => void;
+}) {
+  const commands = useCommands();
+  const { view } = props;
+  const card = useNextAction(view, commands);
+  // Set when something asks for the quick-add field, which may only exist after the layout
+  // switches; the field takes the keyboard on the first frame it is there.
+  const wantsQuickAdd = useRef(false);
+  const [quickAddAsked, setQuickAddAsked] = useState(0);
+  const askQuickAdd = () => {
+    wantsQuickAdd.current = true;
+    setQuickAddAsked((count) => count + 1);
+  };
+  const mode = props.settings.floatMode === 'daily' ? 'daily' : 'micro';
+
+  return (
+    <div
+      key={mode}
+      ref={props.fit}
+      class={`float float-${mode}`}
+      onPointerDown={props.onPointerDown}
+    >
+      {mode === 'micro' ? (
+        <FloatMicro
+          settings={props.settings}
+          view={view}
+          card={card}
+          onPlan={() => {
+            commands.floatSetMode('daily').catch(ignoreFailure);
+            askQuickAdd();
+          }}
+        />
+      ) : (
+        <FloatDaily
+          settings={props.settings}
+          today={props.today}
+          view={view}
+          card={card}
+          dark={props.dark}
+          quickAdd={{ wanted: wantsQuickAdd, asked: quickAddAsked, ask: askQuickAdd }}
+        />
+      )}
+    </div>
+  );
+}
+
+/**
+ * A ref for the frame's outer box: reports its height, rounded up, when first drawn and on
+ * every change. A new box (loading → layout, one layout → the other) reports afresh.
+ */
+function useFitReport(commands: Commands): (element: HTMLElement | null) => void {
+  const observer = useRef<ResizeObserver | null>(null);
+  useEffect(() => () => observer.current?.disconnect(), []);
+  return useCallback((element: HTMLElement | null) => {
+    observer.current?.disconnect();
+    observer.current = null;
+    if (!element) return;
+    const report = (height: number) => commands.floatFit(Math.ceil(height)).catch(ignoreFailure);
+    if (typeof ResizeObserver !== 'function') {
+      report(element.getBoundingClientRect().height);
+      return;
+    }
+    const watcher = new ResizeObserver((entries) => {
+      for (const entry of entries) {
+        const box = entry.borderBoxSize?.[0];
+        report(box ? box.blockSize : entry.target.getBoundingClientRect().height);
+      }
+    });
+    watcher.observe(element);
+    observer.current = watcher;
+  }, []);
 }

@@ -1,0 +1,95 @@
+// The float's quick-add field. The float window never takes the keyboard by itself: the field
+// asks the native side for it when the user starts typing and gives it back when done, to the
+// window the user came from, or to wherever the user clicked instead.
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { useTranslation } from '../../i18n/context';
+import { Icon } from '../../controls/icons';
+import { ignoreFailure } from '../../shell/commands';
+import { useCommands } from '../../shell/context';
+import type { QuickAddRequest } from './FloatLayouts';
+
+const TITLE_MAX = 500;
+
+export function QuickAdd(props: { request: QuickAddRequest }) {
+  const { t } = useTranslation();
+  const commands = useCommands();
+  const [text, setText] = useState('');
+  const field = useRef<HTMLInputElement>(null);
+  // Whether the keyboard was asked for and not yet given back.
+  const holding = useRef(false);
+
+  const takeKeyboard = () => {
+    if (holding.current) return;
+    holding.current = true;
+    commands.floatRequestInputFocus().then(
+      () => {
+        if (holding.current) field.current?.focus();
+      },
+      () => {
+        holding.current = false;
+      },
+    );
+  };
+
+  const giveBack = (returnFocus: boolean) => {
+    if (!holding.current) return;
+    holding.current = false;
+    field.current?.blur();
+    commands.floatReleaseInputFocus(returnFocus).catch(ignoreFailure);
+  };
+
+  // Someone asked for the field (the card's "Add task", the empty task win, or the micro
+  // layout's plan title before switching here): take the keyboard on the next frame.
+  useEffect(() => {
+    if (!props.request.wanted.current) return undefined;
+    // Claimed only when the frame comes: a newer request cancels this frame and asks again.
+    const frame = requestAnimationFrame(() => {
+      if (!props.request.wanted.current) return;
+      props.request.wanted.current = false;
+      takeKeyboard();
+      field.current?.focus();
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [props.request.asked]);
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.isComposing) return;
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      const title = text.trim();
+      if (title === '') {
+        giveBack(true);
+        return;
+      }
+      commands.addTask({ title }).then(() => {
+        setText('');
+        giveBack(true);
+      }, ignoreFailure);
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      setText('');
+      giveBack(true);
+    }
+  };
+
+  const label = t('task.add.placeholder');
+  return (
+    <div class="float-add">
+      <Icon name="plus" />
+      <input
+        ref={field}
+        class="float-add-field"
+        type="text"
+        value={text}
+        maxLength={TITLE_MAX}
+        placeholder={label}
+        aria-label={label}
+        onPointerDown={takeKeyboard}
+        onFocus={takeKeyboard}
+        onBlur={() => giveBack(false)}
+        onInput={(event) => setText((event.currentTarget as HTMLInputElement).value)}
+        onKeyDown={onKeyDown}
+      />
+    </div>
+  );
+}
