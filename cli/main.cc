@@ -210,9 +210,7 @@ int run(const std::vector<std::string>& args) {
     if (done.pipe_closed) end_by_broken_pipe();
     return done.status;
   }
-  FloatPlacement placement = read_placement(*store);
-  program.runtime =
-      std::make_unique<Runtime>(std::move(store).value(), std::move(placement), program.data_dir);
+  program.runtime = std::make_unique<Runtime>(std::move(store).value(), program.data_dir);
   program.runtime->platform.set_locale(environment_locale());
   program.style.colour = colour_wanted(options.colour);
   program.style.language = program.runtime->notifications.language();

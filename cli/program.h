@@ -15,7 +15,7 @@
 #include "core/util/json.h"
 #include "desktop/app/app_state.h"
 #include "desktop/app/event_log.h"
-#include "desktop/app/services.h"
+#include "desktop/app/runtime.h"
 #include "desktop/commands/dispatcher.h"
 #include "desktop/notify/notifications.h"
 #include "desktop/platform/headless_platform.h"
@@ -26,21 +26,30 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
-// Everything one command needs. Members are torn down in reverse: the dispatcher finishes its
-// calls first, then the reminder thread drains its queue, then the store closes.
+// Everything one command needs: the program as the desktop builds it, over the headless
+// platform. The built program goes first (its calls and its reminder thread drain), then the
+// event log and the platform it reports to.
 struct Runtime {
-  Runtime(Store store, FloatPlacement placement, const std::filesystem::path& dir)
-      : state(std::move(store), std::move(placement), /*glass=*/false),
-        notifications(state, platform, dir, [] {}),
-        services{state, platform, events, notifications},
-        dispatcher(services, /*workers=*/1) {}
+  Runtime(Store store, const std::filesystem::path& dir)
+      : app(std::move(store), platform, options(dir, events)),
+        state(app.state()),
+        notifications(app.reminders()),
+        dispatcher(app.dispatcher()) {}
 
-  AppState state;
+  static RuntimeOptions options(const std::filesystem::path& dir, EventLog& events) {
+    RuntimeOptions built;
+    built.data_dir = dir;
+    built.workers = 1;
+    built.extra_events = &events;
+    return built;
+  }
+
   HeadlessPlatform platform;
   EventLog events;
-  Notifications notifications;
-  AppServices services;
-  Dispatcher dispatcher;
+  AppRuntime app;
+  AppState& state;
+  Notifications& notifications;
+  Dispatcher& dispatcher;
 };
 
 struct Program {

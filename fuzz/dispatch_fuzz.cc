@@ -18,11 +18,8 @@
 #include "core/clock/clock.h"
 #include "core/store/store.h"
 #include "core/util/json.h"
-#include "desktop/app/app_state.h"
 #include "desktop/app/event_log.h"
-#include "desktop/app/services.h"
-#include "desktop/commands/dispatcher.h"
-#include "desktop/notify/notifications.h"
+#include "desktop/app/runtime.h"
 #include "desktop/notify/translate.h"
 #include "desktop/platform/headless_platform.h"
 
@@ -128,21 +125,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   remove_store();
-  auto store = open_store(data_dir());
-  check(store.has_value());
   {
-    AppState state(std::move(store).value(), FloatPlacement{}, false);
     HeadlessPlatform platform;
     EventLog events;
-    Notifications notifications(state, platform, data_dir(), [] {});
-    AppServices services{state, platform, events, notifications,
-                         [minute] { return clock_at(minute); }};
-    Dispatcher dispatcher(services, 1);
+    RuntimeOptions options;
+    options.data_dir = data_dir();
+    options.clock = [minute] { return clock_at(minute); };
+    options.workers = 1;
+    options.extra_events = &events;
+    auto runtime = AppRuntime::open(platform, std::move(options));
+    check(runtime.has_value());
 
     for (std::string_view line : lines) {
       const std::string_view window = take_part(line);
       const std::string_view command = take_part(line);
-      const Reply reply = dispatcher.call(window, command, line);
+      const Reply reply = (*runtime)->call(window, command, line);
       check_reply(reply);
       fuzz_translation(command, line);
     }

@@ -62,12 +62,12 @@ class AppState {
   }
 
   // The window that gets the keyboard back from the float.
-  void set_return_focus(WindowHandle handle) {
+  void set_return_focus(FocusToken token) {
     std::lock_guard lock(return_focus_mutex_);
-    return_focus_ = handle;
+    return_focus_ = std::move(token);
   }
   // The remembered window, leaving the slot empty.
-  std::optional<WindowHandle> take_return_focus() {
+  std::optional<FocusToken> take_return_focus() {
     std::lock_guard lock(return_focus_mutex_);
     return std::exchange(return_focus_, std::nullopt);
   }
@@ -89,7 +89,7 @@ class AppState {
   std::mutex pending_view_mutex_;
   std::optional<std::string> pending_view_;
   std::mutex return_focus_mutex_;
-  std::optional<WindowHandle> return_focus_;
+  std::optional<FocusToken> return_focus_;
   const bool glass_;
 };
 

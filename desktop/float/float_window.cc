@@ -61,7 +61,7 @@ void move_float(AppServices& services, const Rect& target) {
 // edges, and records where it went.
 void apply_geometry(AppServices& services, const FloatPlacement& placement) {
   Platform& platform = services.platform;
-  if (!platform.window_exists(kFloatLabel) || !platform.window_handle(kFloatLabel)) return;
+  if (!platform.window_exists(kFloatLabel) || !platform.focus_token(kFloatLabel)) return;
   std::lock_guard geometry(services.state.geometry_mutex());
   auto client = platform.client_rect(kFloatLabel);
   if (!client) return;
@@ -191,7 +191,7 @@ PlatformResult ensure_float(AppServices& services) {
   if (placement.x && placement.y) saved = std::pair(*placement.x, *placement.y);
   auto chosen = choose_placement(saved, platform.monitors(kFloatLabel), placement.width(),
                                  placement.height());
-  if (chosen && platform.window_handle(kFloatLabel)) {
+  if (chosen && platform.focus_token(kFloatLabel)) {
     move_float(services, *chosen);
     services.state.with_placement([&](FloatPlacement& live) {
       live.x = chosen->x;
@@ -208,8 +208,8 @@ void show_float(AppServices& services) {
   auto before = platform.foreground_window();
   (void)platform.show_window_without_focus(kFloatLabel);
   auto after = platform.foreground_window();
-  if (before && (!after || after->handle != before->handle)) {
-    (void)platform.set_foreground_window(before->handle);
+  if (before && (!after || after->token != before->token)) {
+    (void)platform.give_focus(before->token);
   }
   services.events.emit(kEventSettingsChanged);
   refresh_tray_menu(services);
@@ -268,16 +268,44 @@ PlatformResult float_set_mode(AppServices& services, std::string_view mode) {
   return {};
 }
 
+void float_moved(AppServices& services) {
+  if (services.state.moving.load()) return;
+  auto client = services.platform.client_rect(kFloatLabel);
+  if (!client) return;
+  double scale = services.platform.window_scale(kFloatLabel).value_or(1.0);
+  if (!(scale > 0)) scale = 1.0;
+  services.state.with_placement([&](FloatPlacement& live) {
+    WidthLimits limits = mode_width_limits(live.mode);
+    double width = std::round(std::clamp(client->width / scale, limits.min, limits.max));
+    live.x = client->x;
+    live.y = client->y;
+    (live.daily() ? live.daily_width : live.micro_width) = width;
+  });
+  services.state.placement_dirty.store(true);
+}
+
+void save_placement(AppState& state) {
+  state.with_placement([&](FloatPlacement& live) {
+    // Cleared first: a move that lands while we write marks it dirty again.
+    state.placement_dirty.store(false);
+    std::string text = placement_to_json(live);
+    if (!state.with_store(
+            [&](Store& store) { return set_setting(store, kPlacementSetting, text); })) {
+      state.placement_dirty.store(true);
+    }
+  });
+}
+
 void request_float_input_focus(AppServices& services) {
   Platform& platform = services.platform;
   if (!platform.window_exists(kFloatLabel)) return;
-  auto handle = platform.window_handle(kFloatLabel);
+  auto own = platform.focus_token(kFloatLabel);
   auto foreground = platform.foreground_window();
-  if (foreground && (!handle || foreground->handle != *handle)) {
-    services.state.set_return_focus(foreground->handle);
+  if (foreground && (!own || foreground->token != *own)) {
+    services.state.set_return_focus(foreground->token);
   }
   (void)platform.set_focusable(kFloatLabel, true);
-  if (handle) (void)platform.set_foreground_window(*handle);
+  if (own) (void)platform.give_focus(*own);
   (void)platform.focus_window(kFloatLabel);
 }
 
@@ -286,8 +314,8 @@ void release_float_input_focus(AppServices& services, bool return_focus) {
   if (!platform.window_exists(kFloatLabel)) return;
   (void)platform.set_focusable(kFloatLabel, false);
   auto remembered = services.state.take_return_focus();
-  if (return_focus && remembered && platform.handle_exists(*remembered)) {
-    (void)platform.set_foreground_window(*remembered);
+  if (return_focus && remembered && platform.focus_target_exists(*remembered)) {
+    (void)platform.give_focus(*remembered);
   }
 }
 

@@ -65,6 +65,14 @@ void float_fit(AppServices& services, double height);
 // Switches to "micro" or "daily" and emits settings-changed; any other mode is ignored
 // (success, nothing changes). Fails only when the window cannot be created.
 PlatformResult float_set_mode(AppServices& services, std::string_view mode);
+// The float was moved or resized: its client rectangle becomes the placement (x, y and the
+// mode's width within its limits) and the placement is marked dirty. Ignored while we move
+// the float ourselves, and when the rectangle cannot be read.
+void float_moved(AppServices& services);
+// Writes the placement to "float.placement" and clears the dirty flag; when the write fails
+// the flag stays set, so the next attempt tries again.
+void save_placement(AppState& state);
+
 // Lets the float take the keyboard, remembering the window that had it.
 void request_float_input_focus(AppServices& services);
 // Takes the keyboard away from the float again; with `return_focus`, the remembered window

@@ -13,10 +13,11 @@
 
 namespace kestro {
 
-// A toast the reminder thread keeps alive. Its click handler holds only a weak reference, so a
-// toast that has left the list of the last kShownToastLimit no longer opens anything, which
-// is what the platform's notification centre does with a toast object that was released.
+// A toast the reminder thread keeps alive. A click is honoured only while its toast is in the
+// list of the last kShownToastLimit, which is what the platform's notification centre does
+// with a toast object that was released.
 struct Notifications::Shown {
+  std::uint64_t id;
   std::string title;
   std::string body;
 };
@@ -118,16 +119,12 @@ void Notifications::run() {
 }
 
 void Notifications::show(const Toast& toast) {
-  auto shown = std::make_shared<Shown>(Shown{toast.title, toast.body});
+  auto shown = std::make_shared<Shown>(Shown{next_id_++, toast.title, toast.body});
   Notification notification;
+  notification.id = shown->id;
   notification.title = toast.title;
   notification.body = toast.body;
   notification.icon_path = (data_dir_ / kReminderIconFile).string();
-  notification.on_activate = [alive = std::weak_ptr<Shown>(shown), open_main = open_main_] {
-    if (alive.expired() || !open_main) return;
-    // Window actions never run on the notifier's own thread.
-    std::thread(open_main).detach();
-  };
 
   auto result = platform_.show_notification(notification);
   if (!result) {
@@ -137,6 +134,16 @@ void Notifications::show(const Toast& toast) {
   std::lock_guard lock(shown_mutex_);
   shown_.push_back(std::move(shown));
   if (shown_.size() > kShownToastLimit) shown_.pop_front();
+}
+
+bool Notifications::notification_clicked(std::uint64_t id) {
+  bool live = false;
+  {
+    std::lock_guard lock(shown_mutex_);
+    for (const auto& shown : shown_) live = live || shown->id == id;
+  }
+  if (live && open_main_) open_main_();
+  return live;
 }
 
 std::string resolve_language(AppState& app, Platform& platform) {

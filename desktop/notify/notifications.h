@@ -35,8 +35,8 @@ inline constexpr std::chrono::milliseconds kBlockedQueryTimeout{2000};
 class Notifications : public NotificationPort {
  public:
   // `state` and `platform` must outlive this object. `data_dir` receives the icon file.
-  // `open_main` runs when the user clicks a shown toast, on a new short-lived thread of its
-  // own (it is expected to run show_main_window).
+  // `open_main` runs when the user clicks a live toast, on the thread that reports the click
+  // (the loop thread): it must hand the window action to a thread of its own.
   Notifications(AppState& state, Platform& platform, std::filesystem::path data_dir,
                 std::function<void()> open_main);
   // Closes the queue; the thread shows what is still queued, answers pending queries, and ends.
@@ -60,6 +60,10 @@ class Notifications : public NotificationPort {
   void send_test_reminder() override;
   // `key` with no parameters in the native language; the key itself when the catalogue lacks it.
   std::string translate(std::string_view key) override;
+
+  // The platform reported a click on notification `id`: runs open_main when that toast is
+  // still live. Answers whether it was.
+  bool notification_clicked(std::uint64_t id);
 
   // Title and body of the toasts the thread keeps alive, oldest first (at most
   // kShownToastLimit). For tests and diagnostics.
@@ -101,6 +105,7 @@ class Notifications : public NotificationPort {
   // Written only by the reminder thread; the lock lets shown_toasts() read it from elsewhere.
   mutable std::mutex shown_mutex_;
   std::deque<std::shared_ptr<Shown>> shown_;
+  std::uint64_t next_id_ = 1;  // reminder thread only
 };
 
 // The language for native texts ("en" or "hr"): the "language" setting read under the store

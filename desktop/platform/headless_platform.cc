@@ -1,5 +1,6 @@
 #include "desktop/platform/headless_platform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -66,10 +67,16 @@ void HeadlessPlatform::set_scale(double scale) {
   scale_ = scale;
 }
 
-void HeadlessPlatform::set_foreign_foreground(WindowHandle handle, bool covers_monitor) {
+void HeadlessPlatform::set_foreign_foreground(const FocusToken& token, bool covers_monitor) {
   std::lock_guard lock(mutex_);
-  foreign_.push_back(handle);
-  foreground_ = ForegroundWindow{handle, false, covers_monitor};
+  if (!token_known(token)) foreign_.push_back(token);
+  foreground_ = ForegroundWindow{token, false, covers_monitor};
+}
+
+void HeadlessPlatform::close_foreign(const FocusToken& token) {
+  std::lock_guard lock(mutex_);
+  std::erase(foreign_, token);
+  if (foreground_ && foreground_->token == token) foreground_.reset();
 }
 
 void HeadlessPlatform::set_shortcut_taken(bool taken) {
@@ -79,18 +86,7 @@ void HeadlessPlatform::set_shortcut_taken(bool taken) {
 
 bool HeadlessPlatform::shortcut_registered() const {
   std::lock_guard lock(mutex_);
-  return static_cast<bool>(shortcut_handler_);
-}
-
-bool HeadlessPlatform::press_shortcut() {
-  std::function<void()> handler;
-  {
-    std::lock_guard lock(mutex_);
-    handler = shortcut_handler_;
-  }
-  if (!handler) return false;
-  handler();
-  return true;
+  return shortcut_registered_;
 }
 
 void HeadlessPlatform::set_notifications_blocked(bool blocked) {
@@ -128,6 +124,199 @@ bool HeadlessPlatform::tray_created() const {
   return tray_created_;
 }
 
+void HeadlessPlatform::set_glass_supported(bool supported) {
+  std::lock_guard lock(mutex_);
+  glass_supported_ = supported;
+}
+
+void HeadlessPlatform::set_other_instance(bool running) {
+  std::lock_guard lock(mutex_);
+  other_instance_ = running;
+}
+
+std::vector<std::vector<std::string>> HeadlessPlatform::handed_over() const {
+  std::lock_guard lock(mutex_);
+  return handed_over_;
+}
+
+std::vector<std::string> HeadlessPlatform::startup_errors() const {
+  std::lock_guard lock(mutex_);
+  return startup_errors_;
+}
+
+std::vector<std::string> HeadlessPlatform::broadcast_events() const {
+  std::lock_guard lock(mutex_);
+  return broadcast_events_;
+}
+
+std::optional<int> HeadlessPlatform::quit_code() const {
+  std::lock_guard lock(loop_mutex_);
+  return quit_code_ ? quit_code_ : last_quit_code_;
+}
+
+void HeadlessPlatform::run_posted() {
+  std::deque<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(loop_mutex_);
+    tasks.swap(tasks_);
+  }
+  for (auto& task : tasks) task();
+}
+
+// ---- Inbound ----------------------------------------------------------------------------------
+
+std::future<HeadlessPlatform::PageAnswer> HeadlessPlatform::send_page_message(
+    std::string_view label, std::string command, std::string args_json) {
+  auto promise = std::make_shared<std::promise<PageAnswer>>();
+  std::future<PageAnswer> answer = promise->get_future();
+  PageReply reply([promise](bool ok, std::string text) {
+    promise->set_value(PageAnswer{ok, std::move(text)});
+  });
+  if (PlatformListener* target = listener()) {
+    target->page_message(label, std::move(command), std::move(args_json), reply);
+  } else {
+    reply.reject("the program is not ready");
+  }
+  return answer;
+}
+
+void HeadlessPlatform::user_moves_window(std::string_view label, const Rect& rect) {
+  bool resized = false;
+  {
+    std::lock_guard lock(mutex_);
+    Window* window = find(label);
+    if (!window) return;
+    resized = window->client.width != rect.width || window->client.height != rect.height;
+    window->client = rect;
+  }
+  if (PlatformListener* target = listener()) {
+    target->window_moved(label);
+    if (resized) target->window_resized(label);
+  }
+}
+
+bool HeadlessPlatform::user_closes_window(std::string_view label) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!find(label)) return false;
+  }
+  PlatformListener* target = listener();
+  if (target && !target->close_requested(label)) return false;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return true;
+    if (foreground_ && foreground_->token == it->second.token) foreground_.reset();
+    windows_.erase(it);
+  }
+  if (target) target->window_closed(label);
+  return true;
+}
+
+bool HeadlessPlatform::click_tray() {
+  PlatformListener* target = listener();
+  if (!tray_created() || !target) return false;
+  target->tray_clicked();
+  return true;
+}
+
+bool HeadlessPlatform::choose_tray_item(std::string_view item_id) {
+  PlatformListener* target = listener();
+  if (!tray_created() || !target) return false;
+  target->tray_item_chosen(item_id);
+  return true;
+}
+
+bool HeadlessPlatform::press_shortcut() {
+  PlatformListener* target = listener();
+  if (!shortcut_registered() || !target) return false;
+  target->shortcut_pressed();
+  return true;
+}
+
+bool HeadlessPlatform::click_notification(std::uint64_t id) {
+  PlatformListener* target = listener();
+  {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(notifications_.begin(), notifications_.end(),
+                           [id](const Notification& n) { return n.id == id; });
+    if (it == notifications_.end() || !target) return false;
+  }
+  target->notification_clicked(id);
+  return true;
+}
+
+void HeadlessPlatform::second_launch(std::vector<std::string> args) {
+  if (PlatformListener* target = listener()) target->second_launch(std::move(args));
+}
+
+// ---- Event loop and process -----------------------------------------------------------------
+
+void HeadlessPlatform::set_listener(PlatformListener* listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = listener;
+}
+
+int HeadlessPlatform::run() {
+  std::unique_lock lock(loop_mutex_);
+  for (;;) {
+    loop_wake_.wait(lock, [this] { return quit_code_ || !tasks_.empty(); });
+    if (quit_code_) {
+      tasks_.clear();
+      last_quit_code_ = quit_code_;
+      return *std::exchange(quit_code_, std::nullopt);
+    }
+    std::function<void()> task = std::move(tasks_.front());
+    tasks_.pop_front();
+    lock.unlock();
+    task();
+    lock.lock();
+  }
+}
+
+void HeadlessPlatform::quit(int exit_code) {
+  {
+    std::lock_guard lock(loop_mutex_);
+    if (!quit_code_) quit_code_ = exit_code;
+  }
+  loop_wake_.notify_all();
+}
+
+void HeadlessPlatform::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(loop_mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  loop_wake_.notify_all();
+}
+
+Result<InstanceRole, std::string> HeadlessPlatform::claim_instance(
+    const std::vector<std::string>& args) {
+  std::lock_guard lock(mutex_);
+  if (auto error = enter("claim_instance", "claim_instance")) return unexpected(*error);
+  if (!other_instance_) return InstanceRole::kPrimary;
+  handed_over_.push_back(args);
+  return InstanceRole::kHandedOver;
+}
+
+void HeadlessPlatform::show_startup_error(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  enter("show_startup_error", "show_startup_error " + std::string(text));
+  startup_errors_.emplace_back(text);
+}
+
+bool HeadlessPlatform::glass_supported() {
+  std::lock_guard lock(mutex_);
+  if (enter("glass_supported", "glass_supported")) return false;
+  return glass_supported_;
+}
+
+void HeadlessPlatform::broadcast_event(std::string_view name) {
+  // Kept apart from calls(): events accompany most commands and would drown the window calls.
+  std::lock_guard lock(mutex_);
+  broadcast_events_.emplace_back(name);
+}
+
 // ---- Helpers --------------------------------------------------------------------------------
 
 std::optional<std::string> HeadlessPlatform::enter(const std::string& operation,
@@ -141,6 +330,18 @@ std::optional<std::string> HeadlessPlatform::enter(const std::string& operation,
 HeadlessPlatform::Window* HeadlessPlatform::find(std::string_view label) {
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : &it->second;
+}
+
+bool HeadlessPlatform::token_known(const FocusToken& token) const {
+  for (const auto& [label, window] : windows_) {
+    if (window.token == token) return true;
+  }
+  return std::find(foreign_.begin(), foreign_.end(), token) != foreign_.end();
+}
+
+PlatformListener* HeadlessPlatform::listener() const {
+  std::lock_guard lock(mutex_);
+  return listener_;
 }
 
 PlatformResult HeadlessPlatform::on_window(const std::string& operation, std::string_view label,
@@ -166,7 +367,7 @@ PlatformResult HeadlessPlatform::create_window(const WindowSpec& spec) {
   if (find(spec.label)) return unexpected("a window labelled " + spec.label + " already exists");
   Window window;
   window.spec = spec;
-  window.handle = next_handle_++;
+  window.token = FocusToken{"headless:" + std::to_string(next_window_++)};
   window.always_on_top = spec.always_on_top;
   window.focusable = spec.focusable;
   window.scale = scale_;
@@ -218,19 +419,24 @@ PlatformResult HeadlessPlatform::focus_window(std::string_view label) {
   }
   Window* window = find(label);
   if (!window) return unexpected("no window labelled " + std::string(label));
-  foreground_ = ForegroundWindow{window->handle, true, false};
+  foreground_ = ForegroundWindow{window->token, true, false};
   return {};
 }
 
 PlatformResult HeadlessPlatform::close_window(std::string_view label) {
-  std::lock_guard lock(mutex_);
-  if (auto error = enter("close_window", "close_window " + std::string(label))) {
-    return unexpected(*error);
+  PlatformListener* target = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto error = enter("close_window", "close_window " + std::string(label))) {
+      return unexpected(*error);
+    }
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return unexpected("no window labelled " + std::string(label));
+    if (foreground_ && foreground_->token == it->second.token) foreground_.reset();
+    windows_.erase(it);
+    target = listener_;
   }
-  auto it = windows_.find(label);
-  if (it == windows_.end()) return unexpected("no window labelled " + std::string(label));
-  if (foreground_ && foreground_->handle == it->second.handle) foreground_.reset();
-  windows_.erase(it);
+  if (target) target->window_closed(label);
   return {};
 }
 
@@ -255,12 +461,23 @@ std::optional<Rect> HeadlessPlatform::client_rect(std::string_view label) {
 }
 
 PlatformResult HeadlessPlatform::move_to_client_rect(std::string_view label, const Rect& target) {
-  std::lock_guard lock(mutex_);
-  std::string line = "move_to_client_rect " + std::string(label) + " " + rect_text(target);
-  if (auto error = enter("move_to_client_rect", line)) return unexpected(*error);
-  Window* window = find(label);
-  if (!window) return unexpected("no window labelled " + std::string(label));
-  window->client = target;
+  PlatformListener* notify = nullptr;
+  bool resized = false;
+  {
+    std::lock_guard lock(mutex_);
+    std::string line = "move_to_client_rect " + std::string(label) + " " + rect_text(target);
+    if (auto error = enter("move_to_client_rect", line)) return unexpected(*error);
+    Window* window = find(label);
+    if (!window) return unexpected("no window labelled " + std::string(label));
+    resized = window->client.width != target.width || window->client.height != target.height;
+    window->client = target;
+    notify = listener_;
+  }
+  // A real window reports our own moves back as well; the listener must tell them apart.
+  if (notify) {
+    notify->window_moved(label);
+    if (resized) notify->window_resized(label);
+  }
   return {};
 }
 
@@ -285,12 +502,12 @@ std::optional<double> HeadlessPlatform::window_scale(std::string_view label) {
   return window->scale;
 }
 
-std::optional<WindowHandle> HeadlessPlatform::window_handle(std::string_view label) {
+std::optional<FocusToken> HeadlessPlatform::focus_token(std::string_view label) {
   std::lock_guard lock(mutex_);
-  if (enter("window_handle", "window_handle " + std::string(label))) return std::nullopt;
+  if (enter("focus_token", "focus_token " + std::string(label))) return std::nullopt;
   Window* window = find(label);
   if (!window) return std::nullopt;
-  return window->handle;
+  return window->token;
 }
 
 PlatformResult HeadlessPlatform::set_window_dark(std::string_view label, bool dark) {
@@ -327,49 +544,36 @@ std::optional<ForegroundWindow> HeadlessPlatform::foreground_window() {
   return foreground_;
 }
 
-PlatformResult HeadlessPlatform::set_foreground_window(WindowHandle handle) {
+PlatformResult HeadlessPlatform::give_focus(const FocusToken& token) {
   std::lock_guard lock(mutex_);
-  if (auto error =
-          enter("set_foreground_window", "set_foreground_window " + std::to_string(handle))) {
-    return unexpected(*error);
-  }
+  if (auto error = enter("give_focus", "give_focus " + token.value)) return unexpected(*error);
   for (const auto& [label, window] : windows_) {
-    if (window.handle == handle) {
-      foreground_ = ForegroundWindow{handle, true, false};
+    if (window.token == token) {
+      foreground_ = ForegroundWindow{token, true, false};
       return {};
     }
   }
-  for (WindowHandle foreign : foreign_) {
-    if (foreign == handle) {
-      foreground_ = ForegroundWindow{handle, false, false};
-      return {};
-    }
+  if (std::find(foreign_.begin(), foreign_.end(), token) != foreign_.end()) {
+    foreground_ = ForegroundWindow{token, false, false};
+    return {};
   }
-  return unexpected("no window with handle " + std::to_string(handle));
+  return unexpected("no window for focus token " + token.value);
 }
 
-bool HeadlessPlatform::handle_exists(WindowHandle handle) {
+bool HeadlessPlatform::focus_target_exists(const FocusToken& token) {
   std::lock_guard lock(mutex_);
-  if (enter("handle_exists", "handle_exists " + std::to_string(handle))) return false;
-  for (const auto& [label, window] : windows_) {
-    if (window.handle == handle) return true;
-  }
-  for (WindowHandle foreign : foreign_) {
-    if (foreign == handle) return true;
-  }
-  return false;
+  if (enter("focus_target_exists", "focus_target_exists " + token.value)) return false;
+  return token_known(token);
 }
 
 // ---- Tray, shortcut, notifications, autostart, environment ---------------------------------
 
 PlatformResult HeadlessPlatform::create_tray(const std::string& tooltip,
-                                             const std::vector<TrayMenuItem>& items,
-                                             TrayHandlers handlers) {
+                                             const std::vector<TrayMenuItem>& items) {
   std::lock_guard lock(mutex_);
   if (auto error = enter("create_tray", "create_tray " + tooltip)) return unexpected(*error);
   tray_created_ = true;
   tray_menu_ = items;
-  tray_handlers_ = std::move(handlers);
   return {};
 }
 
@@ -383,17 +587,17 @@ PlatformResult HeadlessPlatform::set_tray_menu(const std::vector<TrayMenuItem>& 
   return {};
 }
 
-bool HeadlessPlatform::register_shortcut(std::function<void()> on_pressed) {
+bool HeadlessPlatform::register_shortcut() {
   std::lock_guard lock(mutex_);
   if (enter("register_shortcut", "register_shortcut") || shortcut_taken_) return false;
-  shortcut_handler_ = std::move(on_pressed);
+  shortcut_registered_ = true;
   return true;
 }
 
 void HeadlessPlatform::unregister_shortcut() {
   std::lock_guard lock(mutex_);
   enter("unregister_shortcut", "unregister_shortcut");
-  shortcut_handler_ = nullptr;
+  shortcut_registered_ = false;
 }
 
 PlatformResult HeadlessPlatform::show_notification(const Notification& notification) {

@@ -1,13 +1,24 @@
-// The platform seam: everything the native side asks of the windowing system, in one narrow
-// interface. Backends: GTK (the product) and headless (tests and kestro-cli). Nothing above
-// this header includes a GTK or X11 header.
-// Every operation may be called from any thread; a backend marshals to its event loop itself.
-// Callbacks (tray, shortcut, notification click) arrive on the backend's own thread and must
-// not run window actions there: they start a short-lived thread for that.
+// The platform seam: everything the native side asks of the windowing system (outbound
+// operations on Platform) and everything the system tells it (inbound, through the one
+// PlatformListener), plus the event loop. Backends: GTK (the product) and headless (tests and
+// kestro-cli). Nothing above this header includes a GTK or X11 header.
+//
+// Threads. The loop thread is the one that calls run(); every listener call arrives on it.
+// Outbound operations may be called from any thread: on the loop thread they run at once,
+// from any other thread the backend hands them to the loop and waits for the answer. So a
+// listener must not block the loop waiting for another thread that makes window calls:
+// window actions started by the tray, the shortcut, a notification click or a second launch
+// run on a short-lived thread of their own, and page messages are answered later through
+// their PageReply (commands run on the dispatcher's workers, never on the loop thread).
+//
+// Unknown labels. A window operation on a label that has no window fails with "no window
+// labelled <label>"; a query answers none (client_rect, window_scale, focus_token), false
+// (window_exists) or an error (window_visible); monitors() then marks no monitor current.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +32,16 @@ namespace kestro {
 // it to the page unchanged ("the shell's error description").
 using PlatformResult = Result<void, std::string>;
 
-// An opaque handle of a top-level window, ours or another program's. 0 is never a window.
-using WindowHandle = std::uint64_t;
+// Focus memory: what a backend needs to give the keyboard back to a top-level window, ours
+// or another program's (an X11 window id today, an activation token under Wayland later).
+// Opaque above the seam: only compared for equality and handed back to the backend that
+// made it. Empty names no window.
+struct FocusToken {
+  std::string value;
+
+  bool empty() const { return value.empty(); }
+  bool operator==(const FocusToken&) const = default;
+};
 
 // A rectangle in physical (screen) pixels.
 struct Rect {
@@ -74,7 +93,7 @@ struct Monitor {
 
 // The window that has the keyboard, as far as the system tells.
 struct ForegroundWindow {
-  WindowHandle handle = 0;
+  FocusToken token;
   bool own = false;             // one of this program's windows
   bool covers_monitor = false;  // full screen: undecorated and covering its whole monitor
 };
@@ -85,22 +104,104 @@ struct TrayMenuItem {
   std::string label;
 };
 
-struct TrayHandlers {
-  std::function<void(const std::string& item_id)> on_menu_item;
-  std::function<void()> on_left_click;
-};
-
-// One desktop notification: two text lines and the icon file; clicking it runs on_activate.
+// One desktop notification: two text lines and the icon file. A click on it reaches the
+// listener with `id`, which the caller chooses (it tells which notification is still live).
 struct Notification {
+  std::uint64_t id = 0;
   std::string title;
   std::string body;
   std::string icon_path;
-  std::function<void()> on_activate;
+};
+
+// Answers one page message exactly once, from any thread and at any later time: resolve with
+// the result as JSON text, or reject with the one error text. Copies share one answer; the
+// first answer wins and later ones are ignored. When the last copy goes away unanswered, the
+// page gets the rejection "no reply", so a page never waits forever.
+class PageReply {
+ public:
+  // `answer(ok, text)` delivers to the page; the backend supplies it. Called at most once.
+  using Answer = std::function<void(bool ok, std::string text)>;
+  explicit PageReply(Answer answer);
+
+  void resolve(std::string json) const;
+  void reject(std::string error) const;
+  bool answered() const;
+
+ private:
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
+};
+
+// Everything that arrives from the system. One listener per backend; every call comes on the
+// loop thread and must return quickly (see the threads note at the top).
+class PlatformListener {
+ public:
+  virtual ~PlatformListener() = default;
+
+  // A page of window `label` sent a command with its argument object as JSON text.
+  virtual void page_message(std::string_view label, std::string command, std::string args_json,
+                            PageReply reply) = 0;
+  // The window was moved or resized, by the user or by move_to_client_rect.
+  virtual void window_moved(std::string_view label) = 0;
+  virtual void window_resized(std::string_view label) = 0;
+  // The user asked to close the window (title bar, Alt+F4). True lets it close; false keeps
+  // it, and the listener decides what happens instead.
+  virtual bool close_requested(std::string_view label) = 0;
+  // The window is gone (closed by the user or by close_window); its label is free.
+  virtual void window_closed(std::string_view label) = 0;
+  // The tray icon was clicked with the left button (on release).
+  virtual void tray_clicked() = 0;
+  // An item of the tray menu was chosen; `item_id` is a TrayMenuItem id.
+  virtual void tray_item_chosen(std::string_view item_id) = 0;
+  // The global shortcut (Ctrl+Alt+N) was pressed; releases are not reported.
+  virtual void shortcut_pressed() = 0;
+  // The user clicked the body of notification `id` (its default action).
+  virtual void notification_clicked(std::uint64_t id) = 0;
+  // Another launch of the program handed over its arguments (without the program name).
+  virtual void second_launch(std::vector<std::string> args) = 0;
+};
+
+// Whether this process is the program's one instance for the user.
+enum class InstanceRole {
+  kPrimary,     // no other instance runs; this one goes on
+  kHandedOver,  // a running instance received our arguments; this one ends with code 0
 };
 
 class Platform {
  public:
   virtual ~Platform() = default;
+
+  // ---- Event loop and inbound ----------------------------------------------------------------
+  // Sets the one listener (null: none; inbound events are then dropped and page messages are
+  // rejected). Call before run(), from the thread that will run the loop; the listener must
+  // outlive the loop.
+  virtual void set_listener(PlatformListener* listener) = 0;
+  // Runs the event loop on the calling thread until quit(); answers quit's exit code. Tasks
+  // posted before run() start in posting order.
+  virtual int run() = 0;
+  // Any thread. Ends run() with `exit_code` once the task in progress returns; the first code
+  // wins. Before run(), run() then returns at once with it.
+  virtual void quit(int exit_code) = 0;
+  // Any thread. Runs `task` on the loop thread, after the tasks posted before it. Tasks still
+  // queued when the loop ends are dropped unrun.
+  virtual void post(std::function<void()> task) = 0;
+
+  // ---- Process ----------------------------------------------------------------------------------
+  // Claims the single instance for this user. When another instance runs, `args` go to it (it
+  // sees them as second_launch) and the answer is kHandedOver. Fails when neither can be done
+  // (the caller then runs as the primary). Before run(), on the thread that will run the loop.
+  virtual Result<InstanceRole, std::string> claim_instance(
+      const std::vector<std::string>& args) = 0;
+  // Tells the user that the program cannot start: a modal dialog with `text`, captioned
+  // "KESTRO." with the error icon, and the same text on standard error. Returns once the user
+  // dismissed it (at once when no display is there). Loop thread, before or instead of run().
+  virtual void show_startup_error(std::string_view text) = 0;
+  // Whether the screen can show translucent windows (a compositor is running), which the
+  // float's glass look needs. Asked once at start-up.
+  virtual bool glass_supported() = 0;
+  // Delivers event `name` (no payload) to the page of every window; no window: nothing.
+  // Never fails towards the caller.
+  virtual void broadcast_event(std::string_view name) = 0;
 
   // ---- Windows by label ------------------------------------------------------------------
   // Builds a hidden window. Fails with the backend's text; a label that exists already is a
@@ -127,28 +228,32 @@ class Platform {
   virtual PlatformResult set_size_limits(std::string_view label, const SizeLimits& limits) = 0;
   // The monitor scale of the window (DPI / 96); none when it cannot be read.
   virtual std::optional<double> window_scale(std::string_view label) = 0;
-  // The system handle of one of our windows; none when it has none (yet).
-  virtual std::optional<WindowHandle> window_handle(std::string_view label) = 0;
+  // The focus token of one of our windows; none while it has no system window (yet).
+  virtual std::optional<FocusToken> focus_token(std::string_view label) = 0;
   // Draws the system-drawn parts of the window (title bar, frame) dark or light.
   virtual PlatformResult set_window_dark(std::string_view label, bool dark) = 0;
 
   // ---- Monitors and focus ----------------------------------------------------------------
   // In the system's enumeration order; `current` marks the monitor of the window `label`.
   virtual std::vector<Monitor> monitors(std::string_view label) = 0;
+  // The window that has the keyboard now; none when the system does not tell.
   virtual std::optional<ForegroundWindow> foreground_window() = 0;
-  virtual PlatformResult set_foreground_window(WindowHandle handle) = 0;
-  virtual bool handle_exists(WindowHandle handle) = 0;
+  // Gives the keyboard to the window `token` names; fails when it is gone.
+  virtual PlatformResult give_focus(const FocusToken& token) = 0;
+  // Whether the window `token` names still exists.
+  virtual bool focus_target_exists(const FocusToken& token) = 0;
 
   // ---- Tray --------------------------------------------------------------------------------
+  // Creates the tray icon with its menu; clicks and chosen items reach the listener.
   virtual PlatformResult create_tray(const std::string& tooltip,
-                                     const std::vector<TrayMenuItem>& items,
-                                     TrayHandlers handlers) = 0;
+                                     const std::vector<TrayMenuItem>& items) = 0;
   // Replaces the whole menu; on failure the old menu stays.
   virtual PlatformResult set_tray_menu(const std::vector<TrayMenuItem>& items) = 0;
 
   // ---- Global shortcut (Ctrl+Alt+N) ------------------------------------------------------
-  // False when the keys cannot be grabbed (another program holds them).
-  virtual bool register_shortcut(std::function<void()> on_pressed) = 0;
+  // False when the keys cannot be grabbed (another program holds them). Presses reach the
+  // listener. Registering again while registered keeps one registration.
+  virtual bool register_shortcut() = 0;
   // Not registered is no error.
   virtual void unregister_shortcut() = 0;
 

@@ -11,6 +11,7 @@
 
 #include "core/testing/test_store.h"
 #include "desktop/app/event_log.h"
+#include "desktop/app/runtime.h"
 #include "desktop/commands/dispatcher.h"
 #include "desktop/notify/translate.h"
 #include "desktop/platform/headless_platform.h"
@@ -44,12 +45,17 @@ class FakeNotifications : public NotificationPort {
 class CommandTest : public ::testing::Test {
  protected:
   CommandTest() {
-    auto store = open_store(dir_.path());
-    EXPECT_TRUE(store.has_value());
-    state_.emplace(std::move(store).value(), FloatPlacement{}, false);
-    services_.emplace(AppServices{*state_, platform_, events_, notifications_,
-                                  [] { return clock_at("2025-03-10", 600); }});
-    dispatcher_.emplace(*services_);
+    RuntimeOptions options;
+    options.data_dir = dir_.path();
+    options.clock = [] { return clock_at("2025-03-10", 600); };
+    options.extra_events = &events_;
+    options.notifications = &notifications_;
+    auto runtime = AppRuntime::open(platform_, std::move(options));
+    EXPECT_TRUE(runtime.has_value()) << (runtime ? "" : runtime.error());
+    runtime_ = std::move(runtime).value();
+    state_ = &runtime_->state();
+    services_ = &runtime_->services();
+    dispatcher_ = &runtime_->dispatcher();
   }
 
   Reply call(std::string_view window, std::string_view command, std::string_view args = "{}") {
@@ -74,9 +80,10 @@ class CommandTest : public ::testing::Test {
   HeadlessPlatform platform_;
   EventLog events_;
   FakeNotifications notifications_;
-  std::optional<AppState> state_;
-  std::optional<AppServices> services_;
-  std::optional<Dispatcher> dispatcher_;
+  std::unique_ptr<AppRuntime> runtime_;
+  AppState* state_ = nullptr;
+  AppServices* services_ = nullptr;
+  Dispatcher* dispatcher_ = nullptr;
 };
 
 inline const std::string kData = "kestro://data-changed";

@@ -91,7 +91,7 @@ TEST_F(FloatTest, FitHoldsTheHeightWithinItsLimits) {
 }
 
 TEST_F(FloatTest, HideAnnouncesAndToggleShowsAgain) {
-  ASSERT_TRUE(platform_.create_tray("KESTRO.", {}, {}));
+  ASSERT_TRUE(platform_.create_tray("KESTRO.", {}));
   ok("float", "float_set_mode", R"({"mode":"micro"})");
   ok("float", "window_ready");
   events();
@@ -108,17 +108,25 @@ TEST_F(FloatTest, HideAnnouncesAndToggleShowsAgain) {
 
 TEST_F(FloatTest, KeyboardGoesBackToTheWindowThatHadIt) {
   ASSERT_TRUE(ensure_float(*services_));
-  platform_.set_foreign_foreground(77);
+  const FocusToken editor{"editor"};
+  platform_.set_foreign_foreground(editor);
   ok("float", "float_request_input_focus");
   EXPECT_TRUE(platform_.window("float")->focusable);
-  EXPECT_EQ(platform_.foreground_window()->handle, platform_.window("float")->handle);
+  EXPECT_EQ(platform_.foreground_window()->token, platform_.window("float")->token);
   ok("float", "float_release_input_focus", R"({"returnFocus":true})");
   EXPECT_FALSE(platform_.window("float")->focusable);
-  EXPECT_EQ(platform_.foreground_window()->handle, 77u);
+  EXPECT_EQ(platform_.foreground_window()->token, editor);
 
   ok("float", "float_request_input_focus");
   ok("float", "float_release_input_focus", R"({"returnFocus":false})");
-  EXPECT_EQ(platform_.foreground_window()->handle, platform_.window("float")->handle);
+  EXPECT_EQ(platform_.foreground_window()->token, platform_.window("float")->token);
+
+  // A window that closed meanwhile is not asked to take the keyboard.
+  platform_.set_foreign_foreground(editor);
+  ok("float", "float_request_input_focus");
+  platform_.close_foreign(editor);
+  ok("float", "float_release_input_focus", R"({"returnFocus":true})");
+  EXPECT_EQ(platform_.foreground_window()->token, platform_.window("float")->token);
 }
 
 }  // namespace

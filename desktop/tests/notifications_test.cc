@@ -77,10 +77,10 @@ TEST_F(NotificationsTest, ShowsEveryToastInOrderAndKeepsTheLastEightClickable) {
   EXPECT_EQ(kept.back().title, "title 10");
 
   // The two oldest were released, so clicking them opens nothing; any of the last eight does.
-  shown[0].on_activate();
-  shown[1].on_activate();
+  EXPECT_FALSE(notifications_->notification_clicked(shown[0].id));
+  EXPECT_FALSE(notifications_->notification_clicked(shown[1].id));
   EXPECT_EQ(opened_.load(), 0);
-  shown[2].on_activate();
+  EXPECT_TRUE(notifications_->notification_clicked(shown[2].id));
   ASSERT_TRUE(wait_for_open());
   EXPECT_EQ(opened_.load(), 1);
 }

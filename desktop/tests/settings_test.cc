@@ -95,7 +95,7 @@ TEST_F(SettingsTest, EmptyPatchStillAnnouncesSettings) {
 }
 
 TEST_F(SettingsTest, FloatOnAndOff) {
-  ASSERT_TRUE(platform_.create_tray("KESTRO.", {}, {}));
+  ASSERT_TRUE(platform_.create_tray("KESTRO.", {}));
   ok("main", "update_app_settings", R"({"patch":{"floatEnabled":true}})");
   auto created = platform_.window("float");
   ASSERT_TRUE(created);
@@ -126,7 +126,7 @@ TEST_F(SettingsTest, FloatOnAndOff) {
 }
 
 TEST_F(SettingsTest, LanguageRelabelsTheTray) {
-  ASSERT_TRUE(platform_.create_tray("KESTRO.", {}, {}));
+  ASSERT_TRUE(platform_.create_tray("KESTRO.", {}));
   platform_.take_calls();
   ok("main", "update_app_settings", R"({"patch":{"language":"hr"}})");
   EXPECT_EQ(setting("language"), "hr");

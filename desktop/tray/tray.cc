@@ -1,7 +1,5 @@
 #include "desktop/tray/tray.h"
 
-#include <thread>
-
 #include "desktop/float/float_window.h"
 #include "desktop/settings/settings.h"
 
@@ -25,14 +23,8 @@ void refresh_tray_menu(AppServices& services) {
 void sync_shortcut(AppServices& services) {
   bool enabled = get_bool_setting(services.state, kShortcutEnabledSetting);
   services.platform.unregister_shortcut();
-  bool available = true;
-  if (enabled) {
-    // The press arrives on the platform's event thread; toggling waits on window calls that
-    // need that very thread, so it runs on a thread of its own.
-    available = services.platform.register_shortcut([services]() mutable {
-      std::thread([services]() mutable { toggle_float(services); }).detach();
-    });
-  }
+  // Presses reach the program's platform listener, which toggles the float.
+  bool available = enabled ? services.platform.register_shortcut() : true;
   services.state.shortcut_available.store(available);
 }
 

@@ -21,8 +21,7 @@ std::vector<TrayMenuItem> build_tray_menu(AppServices& services);
 // Sets a fresh menu on the tray icon; failures are ignored and leave the old menu.
 void refresh_tray_menu(AppServices& services);
 // Registers Ctrl+Alt+N when "shortcut.enabled" is on (else unregisters it) and stores
-// whether that worked in the shortcut-available flag. A press toggles the float on a
-// short-lived thread of its own.
+// whether that worked in the shortcut-available flag. Presses reach the platform listener.
 void sync_shortcut(AppServices& services);
 
 }  // namespace kestro

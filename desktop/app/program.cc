@@ -1,0 +1,178 @@
+#include "desktop/app/program.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "core/store/preferences.h"
+#include "desktop/app/main_window.h"
+#include "desktop/float/float_window.h"
+#include "desktop/settings/settings.h"
+#include "desktop/tray/tray.h"
+
+namespace kestro {
+
+namespace {
+
+constexpr const char* kTrayTooltip = "KESTRO.";
+constexpr const char* kStartFailure = "error while building KESTRO.";
+
+bool has_argument(const std::vector<std::string>& args, std::string_view wanted) {
+  return std::find(args.begin(), args.end(), wanted) != args.end();
+}
+
+}  // namespace
+
+LaunchArguments LaunchArguments::parse(const std::vector<std::string>& args) {
+  return LaunchArguments{has_argument(args, kAutostartArgument), has_argument(args, kQuitArgument)};
+}
+
+FirstWindows decide_first_windows(bool float_enabled, bool autostart, bool reminders_enabled) {
+  if (float_enabled) return FirstWindows{true, !autostart};
+  return FirstWindows{false, !(autostart && reminders_enabled)};
+}
+
+bool reminders_enabled(AppState& state) {
+  Preferences prefs = state.with_store([](Store& store) {
+    auto loaded = load_preferences(store);
+    return loaded ? *loaded : Preferences{};
+  });
+  return prefs.reminder_morning || prefs.reminder_evening;
+}
+
+// ---- ProgramListener ------------------------------------------------------------------------
+
+void ProgramListener::page_message(std::string_view label, std::string command,
+                                   std::string args_json, PageReply reply) {
+  runtime_.dispatcher().dispatch(std::string(label), std::move(command), std::move(args_json),
+                                 [reply](Reply answer) {
+                                   if (answer.ok) {
+                                     reply.resolve(std::move(answer.json));
+                                   } else {
+                                     reply.reject(std::move(answer.error));
+                                   }
+                                 });
+}
+
+void ProgramListener::window_moved(std::string_view label) {
+  if (label == kFloatLabel) float_moved(runtime_.services());
+}
+
+void ProgramListener::window_resized(std::string_view label) {
+  if (label == kFloatLabel) float_moved(runtime_.services());
+}
+
+bool ProgramListener::close_requested(std::string_view label) {
+  if (label != kFloatLabel) return true;
+  // Closing the float only hides it; the feature stays on.
+  runtime_.start_action([](AppServices& services) { hide_float(services); });
+  return false;
+}
+
+void ProgramListener::window_closed(std::string_view /*label*/) {
+  Platform& platform = runtime_.platform();
+  if (platform.window_exists(kMainLabel) || platform.window_exists(kFloatLabel)) return;
+  // The last window went: the program stays in the tray only for its reminders.
+  if (reminders_enabled(runtime_.state())) return;
+  if (runtime_.state().placement_dirty.load()) save_placement(runtime_.state());
+  platform.quit(0);
+}
+
+void ProgramListener::tray_clicked() {
+  runtime_.start_action([](AppServices& services) {
+    if (get_bool_setting(services.state, kFloatEnabledSetting)) {
+      toggle_float(services);
+    } else {
+      (void)show_main_window(services);
+    }
+  });
+}
+
+void ProgramListener::tray_item_chosen(std::string_view item_id) {
+  if (item_id == kTrayOpenMain) {
+    runtime_.start_action([](AppServices& services) { (void)show_main_window(services); });
+  } else if (item_id == kTrayToggleFloat) {
+    runtime_.start_action([](AppServices& services) { toggle_float(services); });
+  } else if (item_id == kTrayQuit) {
+    quit_program();
+  }
+}
+
+void ProgramListener::shortcut_pressed() {
+  runtime_.start_action([](AppServices& services) { toggle_float(services); });
+}
+
+void ProgramListener::notification_clicked(std::uint64_t id) {
+  // A live toast opens the main window on an action thread of the runtime.
+  (void)runtime_.reminders().notification_clicked(id);
+}
+
+void ProgramListener::second_launch(std::vector<std::string> args) {
+  if (LaunchArguments::parse(args).quit) {
+    quit_program();
+    return;
+  }
+  runtime_.start_action([](AppServices& services) { (void)show_main_window(services); });
+}
+
+void ProgramListener::quit_program() {
+  save_placement(runtime_.state());
+  runtime_.platform().quit(0);
+}
+
+// ---- run_program ------------------------------------------------------------------------------
+
+int run_program(Platform& platform, const std::vector<std::string>& args, ProgramOptions options) {
+  const LaunchArguments launch = LaunchArguments::parse(args);
+  auto role = platform.claim_instance(args);
+  if (role && *role == InstanceRole::kHandedOver) return 0;
+  // A first instance told to quit has nothing to end: no window, no data folder.
+  if (launch.quit) return 0;
+
+  RuntimeOptions runtime_options;
+  runtime_options.data_dir = options.data_dir.value_or(default_data_dir());
+  runtime_options.clock = std::move(options.clock);
+  runtime_options.glass = platform.glass_supported();
+  auto opened = AppRuntime::open(platform, std::move(runtime_options));
+  if (!opened) {
+    platform.show_startup_error(opened.error());
+    return 1;
+  }
+  AppRuntime& runtime = **opened;
+  AppServices& services = runtime.services();
+  ProgramListener listener(runtime);
+  platform.set_listener(&listener);
+
+  auto fail_start = [&](const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n", kStartFailure, why.c_str());
+    platform.show_startup_error(kStartFailure);
+    platform.set_listener(nullptr);
+    return 1;
+  };
+
+  if (auto tray = platform.create_tray(kTrayTooltip, build_tray_menu(services)); !tray) {
+    return fail_start(tray.error());
+  }
+  sync_shortcut(services);
+
+  const FirstWindows first =
+      decide_first_windows(get_bool_setting(runtime.state(), kFloatEnabledSetting),
+                           launch.autostart, reminders_enabled(runtime.state()));
+  if (first.float_window) {
+    if (auto made = ensure_float(services); !made) return fail_start(made.error());
+  }
+  if (first.main_window) {
+    if (auto made = show_main_window(services); !made) return fail_start(made.error());
+  }
+  if (options.on_started) options.on_started(runtime);
+
+  const int code = platform.run();
+
+  // Actions still running use windows and the store; they end before the state does.
+  runtime.join_actions();
+  if (runtime.state().placement_dirty.load()) save_placement(runtime.state());
+  platform.set_listener(nullptr);
+  return code;
+}
+
+}  // namespace kestro

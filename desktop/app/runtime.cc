@@ -1,0 +1,51 @@
+#include "desktop/app/runtime.h"
+
+#include <utility>
+
+#include "desktop/app/main_window.h"
+
+namespace kestro {
+
+void AppRuntime::Events::emit(std::string_view event) {
+  platform_.broadcast_event(event);
+  if (extra_) extra_->emit(event);
+}
+
+Result<std::unique_ptr<AppRuntime>, std::string> AppRuntime::open(Platform& platform,
+                                                                  RuntimeOptions options) {
+  auto store = open_store(options.data_dir);
+  if (!store) return unexpected(store.error().text());
+  return std::make_unique<AppRuntime>(std::move(store).value(), platform, std::move(options));
+}
+
+AppRuntime::AppRuntime(Store store, Platform& platform, RuntimeOptions options)
+    : platform_(platform),
+      state_(std::move(store), FloatPlacement{}, options.glass),
+      events_(platform, options.extra_events),
+      // Its thread starts on first use, so an unused reminder service costs nothing.
+      reminders_(state_, platform, options.data_dir,
+                 [this] { start_action([](AppServices& s) { (void)show_main_window(s); }); }),
+      services_{state_, platform, events_,
+                options.notifications ? *options.notifications
+                                      : static_cast<NotificationPort&>(reminders_),
+                std::move(options.clock)},
+      dispatcher_(services_, options.workers) {
+  FloatPlacement placement = state_.with_store([](Store& store) { return read_placement(store); });
+  state_.with_placement([&](FloatPlacement& live) { live = std::move(placement); });
+}
+
+AppRuntime::~AppRuntime() {
+  // Actions use the services; they end before anything else does.
+  actions_.join_all();
+}
+
+Reply AppRuntime::call(std::string_view window, std::string_view command,
+                       std::string_view args_json) {
+  return dispatcher_.call(window, command, args_json);
+}
+
+void AppRuntime::start_action(std::function<void(AppServices&)> action) {
+  actions_.start([this, action = std::move(action)] { action(services_); });
+}
+
+}  // namespace kestro

@@ -1,0 +1,42 @@
+#include "desktop/platform/platform.h"
+
+#include <mutex>
+#include <utility>
+
+namespace kestro {
+
+struct PageReply::Shared {
+  explicit Shared(Answer a) : answer(std::move(a)) {}
+  ~Shared() {
+    if (!done && answer) answer(false, "no reply");
+  }
+
+  // Taken once: the first answer gets the function, later ones find it empty.
+  Answer take() {
+    std::lock_guard lock(mutex);
+    if (done) return nullptr;
+    done = true;
+    return std::move(answer);
+  }
+
+  mutable std::mutex mutex;
+  bool done = false;
+  Answer answer;
+};
+
+PageReply::PageReply(Answer answer) : shared_(std::make_shared<Shared>(std::move(answer))) {}
+
+void PageReply::resolve(std::string json) const {
+  if (Answer answer = shared_->take()) answer(true, std::move(json));
+}
+
+void PageReply::reject(std::string error) const {
+  if (Answer answer = shared_->take()) answer(false, std::move(error));
+}
+
+bool PageReply::answered() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->done;
+}
+
+}  // namespace kestro

@@ -1,0 +1,319 @@
+// The program over the headless backend: which windows start-up opens, single instance and
+// --quit, a store that cannot be opened, the exit rules, and the routing of everything the
+// platform reports (page messages answered later, close requests, tray, shortcut, second
+// launches). Invariant defended: a page message always gets exactly one answer, and the
+// placement is saved on every explicit exit.
+#include "desktop/app/program.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/store/preferences.h"
+#include "core/testing/test_store.h"
+#include "desktop/float/float_window.h"
+#include "desktop/platform/headless_platform.h"
+#include "desktop/tray/tray.h"
+
+namespace kestro {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::TempDir;
+
+TEST(FirstWindowsTest, FollowsTheFloatAutostartAndReminders) {
+  struct Case {
+    const char* name;
+    bool float_enabled;
+    bool autostart;
+    bool reminders;
+    FirstWindows expected;
+  };
+  const Case cases[] = {
+      {"plain start", false, false, false, {false, true}},
+      {"plain start with reminders", false, false, true, {false, true}},
+      {"autostart, nothing to wait for: the main window", false, true, false, {false, true}},
+      {"autostart with a reminder: the tray only", false, true, true, {false, false}},
+      {"float on: both", true, false, false, {true, true}},
+      {"float on at autostart: the float only", true, true, true, {true, false}},
+      {"float on at autostart without reminders", true, true, false, {true, false}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decide_first_windows(c.float_enabled, c.autostart, c.reminders), c.expected)
+        << c.name;
+  }
+}
+
+TEST(LaunchArgumentsTest, MatchesExactlyAnywhere) {
+  EXPECT_TRUE(LaunchArguments::parse({"x", "--autostart"}).autostart);
+  EXPECT_TRUE(LaunchArguments::parse({"--quit", "x"}).quit);
+  EXPECT_FALSE(LaunchArguments::parse({"--autostart=1", "--QUIT", "-quit"}).autostart);
+  EXPECT_FALSE(LaunchArguments::parse({"--autostart=1", "--QUIT", "-quit"}).quit);
+}
+
+TEST(PageReplyTest, AnswersOnceAndNeverLeavesThePageWaiting) {
+  std::vector<std::string> answers;
+  auto record = [&answers](bool ok, std::string text) {
+    answers.push_back((ok ? "ok " : "error ") + text);
+  };
+  {
+    PageReply reply(record);
+    PageReply copy = reply;
+    copy.resolve("1");
+    reply.reject("late");
+    EXPECT_TRUE(reply.answered());
+  }
+  { PageReply dropped(record); }
+  EXPECT_THAT(answers, ElementsAre("ok 1", "error no reply"));
+}
+
+TEST(HeadlessLoopTest, RunsPostedTasksInOrderUntilTheFirstQuit) {
+  HeadlessPlatform platform;
+  std::vector<int> order;
+  platform.post([&] { order.push_back(1); });
+  platform.post([&] {
+    order.push_back(2);
+    platform.post([&] { order.push_back(4); });
+    platform.quit(3);
+    platform.quit(9);
+  });
+  platform.post([&] { order.push_back(3); });
+  EXPECT_EQ(platform.run(), 3);
+  EXPECT_THAT(order, ElementsAre(1, 2)) << "tasks still queued at quit are dropped";
+
+  // The loop can be run again, as a desktop loop can be re-entered.
+  platform.post([&] { platform.quit(5); });
+  EXPECT_EQ(platform.run(), 5);
+}
+
+TEST(ActionThreadsTest, JoinsEveryActionAndStartsNoneAfterwards) {
+  std::atomic<int> ran{0};
+  ActionThreads actions;
+  for (int i = 0; i < 20; ++i) {
+    actions.start([&ran] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      ran.fetch_add(1);
+    });
+  }
+  actions.join_all();
+  EXPECT_EQ(ran.load(), 20);
+  actions.start([&ran] { ran.fetch_add(1); });
+  actions.join_all();
+  EXPECT_EQ(ran.load(), 20);
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  // Settings and preferences as a previous run left them.
+  void put_setting(const std::string& key, const std::string& value) {
+    auto store = open_store(dir_.path());
+    ASSERT_TRUE(store.has_value());
+    ASSERT_TRUE(set_setting(*store, key, value));
+  }
+  void switch_reminder_on() {
+    auto store = open_store(dir_.path());
+    ASSERT_TRUE(store.has_value());
+    Preferences prefs;
+    prefs.reminder_evening = true;
+    ASSERT_TRUE(save_preferences(*store, prefs));
+  }
+  std::string stored(const std::string& key) {
+    auto store = open_store(dir_.path());
+    if (!store) return "<no store>";
+    auto value = get_setting(*store, key);
+    return value && value->has_value() ? **value : "<absent>";
+  }
+
+  // Runs the program; `loop` runs as the loop's first task, with the runtime.
+  int run(std::vector<std::string> args, std::function<void(AppRuntime&)> loop = nullptr) {
+    ProgramOptions options;
+    options.data_dir = dir_.path();
+    options.clock = [] { return testing::clock_at("2025-03-10", 600); };
+    options.on_started = [this, loop](AppRuntime& runtime) {
+      platform_.post([this, loop, &runtime] {
+        if (loop) loop(runtime);
+        platform_.quit(kStillRunning);
+      });
+    };
+    return run_program(platform_, args, std::move(options));
+  }
+
+  static constexpr int kStillRunning = 42;
+  TempDir dir_;
+  HeadlessPlatform platform_;
+};
+
+TEST_F(ProgramTest, QuitWithNoInstanceRunningEndsAtOnceAndCreatesNothing) {
+  const std::filesystem::path data = dir_.path() / "never";
+  ProgramOptions options;
+  options.data_dir = data;
+  EXPECT_EQ(run_program(platform_, {"--quit"}, std::move(options)), 0);
+  EXPECT_FALSE(std::filesystem::exists(data));
+  EXPECT_FALSE(platform_.window_exists("main"));
+}
+
+TEST_F(ProgramTest, ASecondLaunchHandsItsArgumentsOverAndEnds) {
+  platform_.set_other_instance(true);
+  EXPECT_EQ(run({"--quit"}), 0);
+  EXPECT_EQ(run({}), 0);
+  EXPECT_THAT(platform_.handed_over(),
+              ElementsAre(std::vector<std::string>{"--quit"}, std::vector<std::string>{}));
+  EXPECT_FALSE(platform_.tray_created());
+}
+
+TEST_F(ProgramTest, AStoreThatCannotOpenShowsOneErrorAndExitsWithOne) {
+  // A file where the data folder should be.
+  std::ofstream(dir_.path() / "blocked") << "x";
+  ProgramOptions options;
+  options.data_dir = dir_.path() / "blocked";
+  EXPECT_EQ(run_program(platform_, {}, std::move(options)), 1);
+  ASSERT_EQ(platform_.startup_errors().size(), 1u);
+  EXPECT_THAT(platform_.startup_errors()[0], ::testing::StartsWith("database error: "));
+  EXPECT_FALSE(platform_.tray_created());
+}
+
+TEST_F(ProgramTest, OpensTheWindowsThatTheSettingsAndArgumentsAskFor) {
+  struct Case {
+    const char* name;
+    bool float_on;
+    bool reminder_on;
+    std::vector<std::string> args;
+    bool main_expected;
+    bool float_expected;
+  };
+  const Case cases[] = {
+      {"plain start", false, false, {}, true, false},
+      {"autostart with nothing to wait for", false, false, {"--autostart"}, true, false},
+      {"autostart with a reminder on", false, true, {"--autostart"}, false, false},
+      {"float on", true, false, {}, true, true},
+      {"float on at autostart", true, false, {"--autostart"}, false, true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    HeadlessPlatform platform;
+    {
+      auto store = open_store(dir.path());
+      ASSERT_TRUE(store.has_value());
+      if (c.float_on) {
+        ASSERT_TRUE(set_setting(*store, "float.enabled", "true"));
+      }
+      if (c.reminder_on) {
+        Preferences prefs;
+        prefs.reminder_morning = true;
+        ASSERT_TRUE(save_preferences(*store, prefs));
+      }
+    }
+    ProgramOptions options;
+    options.data_dir = dir.path();
+    options.on_started = [&platform](AppRuntime&) { platform.quit(kStillRunning); };
+    EXPECT_EQ(run_program(platform, c.args, std::move(options)), kStillRunning) << c.name;
+    EXPECT_EQ(platform.window_exists("main"), c.main_expected) << c.name;
+    EXPECT_EQ(platform.window_exists("float"), c.float_expected) << c.name;
+    EXPECT_TRUE(platform.tray_created()) << c.name;
+    // Windows are built hidden; their pages show them.
+    if (c.main_expected) {
+      EXPECT_FALSE(platform.window("main")->visible) << c.name;
+    }
+  }
+}
+
+TEST_F(ProgramTest, ClosingTheLastWindowEndsTheProgramOnlyWithoutReminders) {
+  EXPECT_EQ(run({}, [this](AppRuntime&) { EXPECT_TRUE(platform_.user_closes_window("main")); }), 0);
+
+  switch_reminder_on();
+  EXPECT_EQ(run({}, [this](AppRuntime&) { EXPECT_TRUE(platform_.user_closes_window("main")); }),
+            kStillRunning);
+}
+
+TEST_F(ProgramTest, ClosingTheFloatOnlyHidesIt) {
+  put_setting("float.enabled", "true");
+  EXPECT_EQ(run({"--autostart"},
+                [this](AppRuntime&) {
+                  ASSERT_TRUE(platform_.show_window("float"));
+                  EXPECT_FALSE(platform_.user_closes_window("float"));
+                }),
+            kStillRunning);
+  ASSERT_TRUE(platform_.window("float"));
+  EXPECT_FALSE(platform_.window("float")->visible);
+  EXPECT_EQ(stored("float.enabled"), "true");
+}
+
+TEST_F(ProgramTest, PageMessagesAreAnsweredFromTheWorkers) {
+  std::future<HeadlessPlatform::PageAnswer> added, refused, unknown;
+  run({}, [&](AppRuntime&) {
+    added = platform_.send_page_message("main", "add_task", R"({"task":{"title":"Tea"}})");
+    refused = platform_.send_page_message("main", "float_fit", R"({"height":100})");
+    unknown = platform_.send_page_message("main", "no_such_command", "{}");
+  });
+  const auto a = added.get();
+  EXPECT_TRUE(a.ok) << a.text;
+  EXPECT_FALSE(refused.get().ok);
+  EXPECT_FALSE(unknown.get().ok);
+  EXPECT_THAT(platform_.broadcast_events(), ::testing::Contains("kestro://data-changed"));
+
+  HeadlessPlatform idle;
+  const auto early = idle.send_page_message("main", "get_today", "{}").get();
+  EXPECT_FALSE(early.ok);
+}
+
+TEST_F(ProgramTest, QuitFromTheTrayOrASecondLaunchSavesThePlacement) {
+  for (const char* how : {"tray", "second launch"}) {
+    TempDir dir;
+    HeadlessPlatform platform;
+    ProgramOptions options;
+    options.data_dir = dir.path();
+    options.on_started = [&](AppRuntime& runtime) {
+      platform.post([&, how] {
+        runtime.state().with_placement([](FloatPlacement& p) {
+          p.x = 10;
+          p.y = 20;
+        });
+        runtime.state().placement_dirty.store(true);
+        if (std::string(how) == "tray") {
+          EXPECT_TRUE(platform.choose_tray_item(kTrayQuit));
+        } else {
+          platform.second_launch({"--quit"});
+        }
+      });
+    };
+    EXPECT_EQ(run_program(platform, {}, std::move(options)), 0) << how;
+    auto store = open_store(dir.path());
+    ASSERT_TRUE(store.has_value());
+    auto saved = get_setting(*store, "float.placement");
+    ASSERT_TRUE(saved && saved->has_value()) << how;
+    auto placement = placement_from_json(**saved);
+    ASSERT_TRUE(placement) << how;
+    EXPECT_EQ(placement->x, 10) << how;
+    EXPECT_EQ(placement->y, 20) << how;
+  }
+}
+
+TEST_F(ProgramTest, TrayShortcutAndSecondLaunchActOnTheirOwnThreads) {
+  put_setting("shortcut.enabled", "true");
+  run({}, [this](AppRuntime&) {
+    EXPECT_TRUE(platform_.close_window("main"));
+    EXPECT_TRUE(platform_.press_shortcut());
+  });
+  // The shortcut switched the float on and built it; the runtime joined the action at exit.
+  EXPECT_TRUE(platform_.window_exists("float"));
+  EXPECT_EQ(stored("float.enabled"), "true");
+
+  run({}, [this](AppRuntime&) {
+    EXPECT_TRUE(platform_.close_window("main"));
+    platform_.second_launch({});
+  });
+  EXPECT_TRUE(platform_.window_exists("main")) << "a second launch brings the main window back";
+
+  run({}, [this](AppRuntime&) {
+    EXPECT_TRUE(platform_.close_window("main"));
+    EXPECT_TRUE(platform_.choose_tray_item(kTrayOpenMain));
+  });
+  EXPECT_TRUE(platform_.window_exists("main"));
+}
+
+}  // namespace
+}  // namespace kestro
