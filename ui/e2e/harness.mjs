@@ -6,7 +6,8 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
-import { Builder, By, until } from 'selenium-webdriver';
+import { By, Capabilities, WebDriver, until } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 export const root = fileURLToPath(new URL('../../', import.meta.url));
@@ -33,7 +34,14 @@ export function cli(command, args = {}) {
 
 export async function startProgram({ clock } = {}) {
   const port = await freePort();
-  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' });
+  // The driver starts the program with its own environment: it carries the program and clock.
+  const env = { ...process.env, KESTRO_E2E_BIN: programPath };
+  if (clock) env.KESTRO_E2E_CLOCK = clock;
+  else delete env.KESTRO_E2E_CLOCK;
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env,
+    stdio: process.env.KESTRO_E2E_VERBOSE ? 'inherit' : 'ignore',
+  });
   for (let i = 0; i < 100; i++) {
     try {
       await fetch(`http://127.0.0.1:${port}/status`);
@@ -42,17 +50,17 @@ export async function startProgram({ clock } = {}) {
       await sleep(50);
     }
   }
-  process.env.KESTRO_E2E_BIN = programPath;
-  if (clock) process.env.KESTRO_E2E_CLOCK = clock;
-  else delete process.env.KESTRO_E2E_CLOCK;
-  const driver = await new Builder()
-    .usingServer(`http://127.0.0.1:${port}`)
-    .withCapabilities({
-      browserName: 'kestro',
-      'webkitgtk:browserOptions': { binary: `${here}kestro-at-clock.sh`, args: [] },
-    })
-    .build();
+  // No browser name: the driver would compare it with the wrapper's, not the program's.
+  const executor = new Executor(new HttpClient(`http://127.0.0.1:${port}`));
+  const driver = WebDriver.createSession(
+    executor,
+    new Capabilities({ 'webkitgtk:browserOptions': { binary: `${here}kestro-at-clock.sh`, args: ['--automation'] } }),
+  );
   const app = new App(driver);
+  if (process.env.KESTRO_E2E_VERBOSE) {
+    console.log('windows', await driver.getAllWindowHandles(), await driver.getCurrentUrl());
+    console.log((await driver.getPageSource()).slice(0, 800));
+  }
   await app.waitForMain();
   return {
     app,
