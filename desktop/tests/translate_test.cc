@@ -15,7 +15,7 @@ TEST(TranslateTest, PluralReminderTitlesInBothLanguages) {
   };
   const Case cases[] = {
       {"en", 1, "One thing is due tomorrow"}, {"en", 3, "3 things are due tomorrow"},
-      {"en", 0, "0 things are due tomorrow"}, {"hr", 1, "Sutra je na redu jedna stvar"},
+      {"en", 0, "0 things are due tomorrow"}, {"hr", 1, "Sutra je na redu 1 stvar"},
       {"hr", 2, "Sutra su na redu 2 stvari"}, {"hr", 22, "Sutra su na redu 22 stvari"},
       {"hr", 5, "Sutra je na redu 5 stvari"}, {"hr", 12, "Sutra je na redu 12 stvari"},
   };
@@ -39,6 +39,23 @@ TEST(TranslateTest, CroatianPluralCategories) {
   EXPECT_EQ(plural_form("de", 3), "other");
 }
 
+// Croatian picks "one" for 21, 101 and so on, not only for 1: a "one" form that spells the
+// number out as a word would tell the user there is one thing when there are 21.
+TEST(TranslateTest, CroatianOneFormsShowTheirCount) {
+  const char* const plural_keys[] = {"next.task.detail.smallest", "next.break.detail",
+                                     "next.easy.offer.pile", "next.reminder.tomorrow.many",
+                                     "easy.active.moved"};
+  for (const char* key : plural_keys) {
+    for (std::int64_t count : {1, 21, 101}) {
+      const std::string text = translate("hr", key, {{"count", count}});
+      EXPECT_NE(text.find(std::to_string(count)), std::string::npos) << key << " " << count;
+      EXPECT_EQ(text.find("{count}"), std::string::npos) << key << " " << count;
+    }
+  }
+  EXPECT_EQ(translate("hr", "next.reminder.tomorrow.many", {{"count", 21}}),
+            "Sutra je na redu 21 stvar");
+}
+
 TEST(TranslateTest, CountThatIsNotAnIntegerCountsAsZero) {
   for (const Json& count : {Json("1"), Json(1.0), Json(nullptr), Json(true)}) {
     EXPECT_EQ(translate("en", "easy.active.moved", {{"count", count}}),
@@ -48,7 +65,7 @@ TEST(TranslateTest, CountThatIsNotAnIntegerCountsAsZero) {
   // Without a count at all the "other" form shows its placeholder untouched.
   EXPECT_EQ(translate("en", "easy.active.moved"), "{count} things moved to lighter days.");
   EXPECT_EQ(translate("hr", "easy.active.moved", {{"count", 21}}),
-            "Jedna stvar je preseljena na lakši dan.");
+            "21 stvar je preseljena na lakši dan.");
 }
 
 TEST(TranslateTest, TextsPlaceholdersAndMissingKeys) {
