@@ -5,9 +5,8 @@
 #include "core/clock/clock.h"
 
 namespace kestro {
-namespace {
 
-DayNumber days_from_civil(std::int64_t y, unsigned m, unsigned d) {
+DayNumber civil_day(std::int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
   const auto yoe = static_cast<unsigned>(y - era * 400);
@@ -15,6 +14,8 @@ DayNumber days_from_civil(std::int64_t y, unsigned m, unsigned d) {
   const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
+
+namespace {
 
 struct Civil {
   std::int64_t year;
@@ -74,7 +75,7 @@ std::optional<DayNumber> parse_date(std::string_view text) {
   if (!year || !month || !day) return std::nullopt;
   if (*month < 1 || *month > 12) return std::nullopt;
   if (*day < 1 || *day > month_length(*year, *month)) return std::nullopt;
-  return days_from_civil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
+  return civil_day(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
 }
 
 std::string format_date(DayNumber day) {

@@ -37,13 +37,17 @@ LocalNow now_local();
 // what now_local() computes; tests call it with chosen instants and TZ settings.
 LocalNow local_now_at(EpochMs now, std::string time_zone);
 
-// The IANA name of the system's time zone: TZ when it names a zone (with or without a
-// leading ":"), else /etc/timezone, else the target of /etc/localtime below "zoneinfo/",
-// else "Etc/Unknown".
+// The IANA name of the zone in use, or "Etc/Unknown" when no name is known to match it.
+// With TZ set: the zone TZ names (with or without a leading ":", as a name or as a path below
+// "zoneinfo/"); a POSIX rule or anything else is unknown. Without TZ: the target of
+// /etc/localtime below "zoneinfo/", else /etc/timezone when it names the same rules.
+// The "posix/" and "right/" variants of a zone give the zone's own name.
 std::string system_time_zone_name();
 
 // The day number of a "YYYY-MM-DD" text, or none when the text is not a valid date.
 std::optional<DayNumber> parse_date(std::string_view text);
+// The day number of a proleptic Gregorian date; `month` 1..12, `day` within the month.
+DayNumber civil_day(std::int64_t year, unsigned month, unsigned day);
 // The "YYYY-MM-DD" text of a day number; the year has at least four digits.
 std::string format_date(DayNumber day);
 // Monday 0 … Sunday 6.

@@ -1,13 +1,18 @@
 // Reading the clock in local time. The one subtle step is the next day start: local
 // midnight may not exist (clocks jump forward across it) or may occur twice (clocks turned
-// back), so the instant of a local wall-clock time is found by trying every UTC offset in
-// force around it and keeping the candidates that really map back to that wall-clock time.
+// back), so the instant of a local wall-clock time is found from every UTC offset in force
+// around it, keeping the candidates that really map back to that wall-clock time. Zones that
+// count leap seconds ("right/...") shift the wall clock by a few seconds against the offset,
+// so each candidate is corrected by what the real conversion says before it is checked.
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/clock/clock.h"
@@ -25,29 +30,29 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 struct WallClock {
   DayNumber day;
   int minute_of_day;
-  int second;
-  long utc_offset;  // seconds east of UTC
+  std::int64_t seconds;  // the wall clock as seconds since 1970-01-01 00:00:00 local
+  long utc_offset;       // seconds east of UTC
 };
 
 WallClock local_wall_clock(std::int64_t unix_seconds) {
   time_t t = static_cast<time_t>(unix_seconds);
   struct tm local {};
   localtime_r(&t, &local);
+  // Counted by the calendar, not with timegm: under a zone with leap seconds timegm counts
+  // them too, and the wall clock it gives back would look exact where it is not.
+  const DayNumber day = civil_day(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
+                                  static_cast<unsigned>(local.tm_mday));
   const int minute_of_day = local.tm_hour * 60 + local.tm_min;
-  const int second = local.tm_sec;
-  const long utc_offset = local.tm_gmtoff;
-  // timegm of the broken-down local time gives the local wall clock as if it were UTC (and
-  // rewrites the struct's offset, hence the copies above).
-  std::int64_t wall = static_cast<std::int64_t>(timegm(&local));
-  return {floor_div(wall, kSecondsPerDay), minute_of_day, second, utc_offset};
+  return {day, minute_of_day, day * kSecondsPerDay + minute_of_day * 60 + local.tm_sec,
+          local.tm_gmtoff};
 }
 
 // The earliest instant (in seconds) whose local wall-clock time is `day` at `minute`:00, or
 // none when that local time does not exist.
 std::optional<std::int64_t> instant_of_local(DayNumber day, int minute) {
-  const std::int64_t as_utc = day * kSecondsPerDay + minute * 60;
+  const std::int64_t target = day * kSecondsPerDay + minute * 60;
   std::vector<long> offsets;
-  for (std::int64_t probe : {as_utc - kSecondsPerDay, as_utc, as_utc + kSecondsPerDay}) {
+  for (std::int64_t probe : {target - kSecondsPerDay, target, target + kSecondsPerDay}) {
     long offset = local_wall_clock(probe).utc_offset;
     if (std::find(offsets.begin(), offsets.end(), offset) == offsets.end()) {
       offsets.push_back(offset);
@@ -55,11 +60,16 @@ std::optional<std::int64_t> instant_of_local(DayNumber day, int minute) {
   }
   std::optional<std::int64_t> earliest;
   for (long offset : offsets) {
-    std::int64_t candidate = as_utc - offset;
-    WallClock wall = local_wall_clock(candidate);
-    if (wall.day == day && wall.minute_of_day == minute && wall.second == 0 &&
-        (!earliest || candidate < *earliest)) {
-      earliest = candidate;
+    // A few corrections reach the instant even where leap seconds move the wall clock; inside
+    // a gap they never settle on the target, which is how a missing local time shows.
+    std::int64_t candidate = target - offset;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const std::int64_t miss = local_wall_clock(candidate).seconds - target;
+      if (miss == 0) {
+        if (!earliest || candidate < *earliest) earliest = candidate;
+        break;
+      }
+      candidate -= miss;
     }
   }
   return earliest;
@@ -72,10 +82,60 @@ std::string trim(std::string s) {
   return s;
 }
 
-bool names_a_zone(const std::string& name) {
-  if (name.empty() || name.front() == '/' || name.find("..") != std::string::npos) return false;
+constexpr const char* kZoneInfo = "/usr/share/zoneinfo/";
+
+// Whether `path` holds compiled zone rules (every TZif file starts with these four bytes);
+// the zone folder also holds tables and notes that are no zone.
+bool is_zone_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  char magic[4] = {};
+  return file.read(magic, sizeof magic) && std::string_view(magic, sizeof magic) == "TZif";
+}
+
+// "posix/X" holds the same rules as X, and "right/X" the same civil time counted with leap
+// seconds; either way the zone the user lives in is X.
+std::string without_variant(std::string name) {
+  for (std::string_view variant : {"posix/", "right/"}) {
+    if (name.starts_with(variant)) return name.substr(variant.size());
+  }
+  return name;
+}
+
+// The zone name of a path below a "zoneinfo/" folder, when the path holds zone rules.
+std::optional<std::string> name_below_zoneinfo(const std::string& path) {
+  const std::string marker = "zoneinfo/";
+  const auto at = path.rfind(marker);
+  if (at == std::string::npos || !is_zone_file(path)) return std::nullopt;
+  std::string name = without_variant(path.substr(at + marker.size()));
+  if (name.empty()) return std::nullopt;
+  return name;
+}
+
+// The name TZ gives, or none when TZ does not name a zone (a POSIX rule such as
+// "CET-1CEST,M3.5.0,M10.5.0/3", or a word that is no zone, such as "localtime").
+std::optional<std::string> zone_named_by_tz(std::string tz) {
+  if (!tz.empty() && tz.front() == ':') tz.erase(0, 1);
+  if (tz.empty()) return std::nullopt;
+  if (tz.front() == '/') return name_below_zoneinfo(tz);
+  const std::string file = kZoneInfo + tz;
+  if (tz.find("..") != std::string::npos || !is_zone_file(file)) return std::nullopt;
+  // Debian's zoneinfo/localtime leads out of the folder to /etc/localtime: the zone is what
+  // that names, not "localtime".
   std::error_code ec;
-  return std::filesystem::is_regular_file("/usr/share/zoneinfo/" + name, ec);
+  const auto target = std::filesystem::read_symlink(file, ec);
+  if (!ec && target.is_absolute() && !target.string().starts_with(kZoneInfo)) {
+    const auto resolved = std::filesystem::canonical(file, ec);
+    return ec ? std::nullopt : name_below_zoneinfo(resolved.string());
+  }
+  return without_variant(tz);
+}
+
+bool same_content(const std::string& a, const std::string& b) {
+  std::ifstream fa(a, std::ios::binary);
+  std::ifstream fb(b, std::ios::binary);
+  if (!fa || !fb) return false;
+  return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
+                    std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -105,27 +165,30 @@ LocalNow now_local() {
 }
 
 std::string system_time_zone_name() {
+  constexpr const char* kUnknown = "Etc/Unknown";
+  // With TZ set, its rules are the ones in use, whatever the system's own setting says.
   if (const char* tz = std::getenv("TZ"); tz != nullptr) {
-    std::string name = tz;
-    if (!name.empty() && name.front() == ':') name.erase(0, 1);
-    if (names_a_zone(name)) return name;
+    return zone_named_by_tz(tz).value_or(kUnknown);
+  }
+  // Without TZ, /etc/localtime is in use: its link names the zone, and /etc/timezone counts
+  // only when it names the same rules.
+  std::error_code ec;
+  const auto target = std::filesystem::read_symlink("/etc/localtime", ec);
+  if (!ec) {
+    const std::filesystem::path resolved =
+        target.is_absolute() ? target : std::filesystem::path("/etc") / target;
+    if (auto name = name_below_zoneinfo(resolved.lexically_normal().string())) return *name;
   }
   if (std::ifstream file("/etc/timezone"); file) {
     std::string line;
     std::getline(file, line);
     line = trim(line);
-    if (!line.empty()) return line;
-  }
-  std::error_code ec;
-  std::string target = std::filesystem::read_symlink("/etc/localtime", ec).string();
-  if (!ec) {
-    const std::string marker = "zoneinfo/";
-    if (auto at = target.find(marker); at != std::string::npos) {
-      std::string name = target.substr(at + marker.size());
-      if (!name.empty()) return name;
+    if (auto name = zone_named_by_tz(line);
+        name && same_content(kZoneInfo + line, "/etc/localtime")) {
+      return *name;
     }
   }
-  return "Etc/Unknown";
+  return kUnknown;
 }
 
 }  // namespace kestro

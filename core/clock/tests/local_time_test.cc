@@ -1,6 +1,8 @@
 #include <time.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -72,21 +74,67 @@ TEST(LocalNow, ReadsDateMinuteAndNextMidnightAcrossZonesAndTransitions) {
   }
 }
 
-TEST(LocalNow, TimeZoneNameComesFromTzWhenItNamesAZone) {
-  {
-    ZoneScope zone(":Europe/Zagreb");
-    EXPECT_EQ(system_time_zone_name(), "Europe/Zagreb");
-    EXPECT_EQ(now_local().time_zone, "Europe/Zagreb");
+TEST(LocalNow, TimeZoneNameIsRecordedOnlyWhenItNamesTheZoneInUse) {
+  struct Case {
+    const char* tz;
+    const char* expected;
+  } cases[] = {
+      {":Europe/Zagreb", "Europe/Zagreb"},
+      {"America/Havana", "America/Havana"},
+      {":/usr/share/zoneinfo/Europe/Zagreb", "Europe/Zagreb"},
+      {"/usr/share/zoneinfo/America/Havana", "America/Havana"},
+      {"right/Europe/Zagreb", "Europe/Zagreb"},
+      {"posix/Europe/Zagreb", "Europe/Zagreb"},
+      // Rules written out, or words that name no zone: whatever /etc says is not in use.
+      {"CET-1CEST,M3.5.0,M10.5.0/3", "Etc/Unknown"},
+      {"CET-1CEST", "Etc/Unknown"},
+
+      {":", "Etc/Unknown"},
+      // Files below the zone folder that hold no rules.
+      {"zone.tab", "Etc/Unknown"},
+      {"/etc/passwd", "Etc/Unknown"},
+      {"../../../etc/localtime", "Etc/Unknown"},
+  };
+  for (const Case& c : cases) {
+    ZoneScope zone(c.tz);
+    EXPECT_EQ(system_time_zone_name(), c.expected) << c.tz;
   }
-  {
-    ZoneScope zone("America/Havana");
-    EXPECT_EQ(system_time_zone_name(), "America/Havana");
-  }
-  {
-    // A POSIX rule is not a zone name: the system's own configuration answers instead.
-    ZoneScope zone("CET-1CEST");
-    EXPECT_NE(system_time_zone_name(), "CET-1CEST");
-    EXPECT_FALSE(system_time_zone_name().empty());
+  ZoneScope zone(":Europe/Zagreb");
+  EXPECT_EQ(now_local().time_zone, "Europe/Zagreb");
+}
+
+// Debian's zoneinfo/localtime stands for /etc/localtime: the name is the zone that file is.
+TEST(LocalNow, TzLocaltimeNamesTheSystemZone) {
+  std::error_code ec;
+  const auto system = std::filesystem::canonical("/etc/localtime", ec);
+  const std::string path = ec ? "" : system.string();
+  const auto at = path.rfind("zoneinfo/");
+  const bool linked = std::filesystem::is_symlink("/usr/share/zoneinfo/localtime", ec);
+  const std::string expected = !linked || at == std::string::npos
+                                   ? "Etc/Unknown"
+                                   : path.substr(at + std::string("zoneinfo/").size());
+  ZoneScope zone("localtime");
+  EXPECT_EQ(system_time_zone_name(), expected);
+  EXPECT_NE(system_time_zone_name(), "localtime");
+}
+
+// A zone that counts leap seconds puts local midnight some seconds away from the whole-minute
+// offset; "not today" must still end at the real local midnight, not a day later.
+TEST(LocalNow, NextDayStartsAtLocalMidnightInZonesWithLeapSeconds) {
+  for (const char* name : {"right/Europe/Zagreb", "Europe/Zagreb"}) {
+    ZoneScope zone(name);
+    for (EpochMs now : {utc("2025-03-10", 10, 0), utc("2016-12-31", 12, 0)}) {
+      const LocalNow reading = local_now_at(now, "zone");
+      EXPECT_LT(reading.next_day_start - now, kMsPerDay) << name << " " << reading.today;
+      const time_t start = static_cast<time_t>(reading.next_day_start / 1000);
+      struct tm local {};
+      localtime_r(&start, &local);
+      EXPECT_EQ(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec, 0)
+          << name << " " << reading.today;
+      char date[16];
+      std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+      EXPECT_EQ(parse_date(date), *parse_date(reading.today) + 1) << name;
+    }
   }
 }
 
