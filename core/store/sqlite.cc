@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace kestro::sql {
@@ -135,7 +137,7 @@ StoreResult<Connection> Connection::open(const std::string& path) {
     return unexpected(StoreError::database(std::move(message)));
   }
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 5000);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
   return Connection(db);
 }
 
@@ -146,6 +148,18 @@ StoreResult<void> Connection::exec(const char* script) {
   std::string text = message != nullptr ? message : sqlite3_errstr(rc);
   sqlite3_free(message);
   return unexpected(StoreError::database(std::move(text)));
+}
+
+StoreResult<void> Connection::exec_waiting(const char* script) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  while (true) {
+    int rc = sqlite3_exec(db_, script, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return {};
+    if ((rc & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= give_up) {
+      return unexpected(last_error());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 StoreResult<Statement> Connection::prepare(std::string_view sql) {
@@ -186,6 +200,11 @@ StoreResult<void> run_cached(Connection& db, std::string_view sql) {
 
 StoreResult<Transaction> Transaction::begin(Connection& db) {
   KESTRO_TRY(run_cached(db, "BEGIN DEFERRED"));
+  return Transaction(&db);
+}
+
+StoreResult<Transaction> Transaction::begin_write(Connection& db) {
+  KESTRO_TRY(run_cached(db, "BEGIN IMMEDIATE"));
   return Transaction(&db);
 }
 

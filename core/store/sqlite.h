@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "core/store/store_error.h"
 
@@ -67,6 +68,8 @@ class Statement {
 
 class Connection {
  public:
+  static constexpr int kBusyTimeoutMs = 5000;
+
   // Opens `path` read-write, creating it when missing, with URI names on, SQLite's own
   // mutex off and a 5-second busy timeout.
   static StoreResult<Connection> open(const std::string& path);
@@ -77,6 +80,10 @@ class Connection {
 
   // Runs a script of one or more statements, as one batch.
   StoreResult<void> exec(const char* script);
+  // The same, retried while another connection holds the file locked, for up to the busy
+  // timeout. SQLite waits by itself for most locks, but not when switching a new file's
+  // journal mode, which every process opening a fresh folder does at the same moment.
+  StoreResult<void> exec_waiting(const char* script);
   // Returns the statement for `sql`, prepared once and cached for the life of the
   // connection. A statement still in use (nested use of the same text) gets a fresh copy.
   StoreResult<Statement> prepare(std::string_view sql);
@@ -107,12 +114,21 @@ class Connection {
   std::unordered_map<std::string, CacheEntry, TextHash, std::equal_to<>> cache_;
 };
 
-// "BEGIN DEFERRED" … "COMMIT"; a guard that is destroyed uncommitted runs "ROLLBACK".
+// "BEGIN …" … "COMMIT"; a guard that is destroyed uncommitted runs "ROLLBACK".
 // Transactions never nest. Operations that must run inside a caller's transaction take a
 // Transaction& as proof that one is open.
+//
+// Other processes share the file, so a transaction that reads before it writes must hold the
+// write lock from its start: in a deferred one, whatever it checked may have changed by the
+// time it writes (another process inserts the row it found missing), and its upgrade to a
+// writer then fails at once instead of waiting out the busy timeout.
 class Transaction {
  public:
+  // "BEGIN DEFERRED": a read snapshot, or a writer whose first statement writes.
   static StoreResult<Transaction> begin(Connection& db);
+  // "BEGIN IMMEDIATE": takes the write lock now (waiting up to the busy timeout for another
+  // process's writer), so what it reads stays true until it commits.
+  static StoreResult<Transaction> begin_write(Connection& db);
   Transaction(Transaction&& other) noexcept;
   Transaction& operator=(Transaction&&) = delete;
   ~Transaction();
@@ -125,5 +141,17 @@ class Transaction {
   Connection* db_;
   bool open_ = true;
 };
+
+// Runs `body(tx)` in a write transaction (begin_write) and commits when it succeeds; any
+// error rolls everything back and is returned. `body` returns a StoreResult.
+template <class Body>
+auto in_write_transaction(Connection& db, Body&& body)
+    -> decltype(body(std::declval<Transaction&>())) {
+  KESTRO_ASSIGN_OR_RETURN(auto tx, Transaction::begin_write(db));
+  auto result = body(tx);
+  if (!result) return result;
+  KESTRO_TRY(tx.commit());
+  return result;
+}
 
 }  // namespace kestro::sql

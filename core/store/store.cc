@@ -5,6 +5,10 @@
 // at the last version whose step committed, and the next start retries from there.
 // A version above kSchemaVersion belongs to a newer program and is refused before anything is
 // written.
+//
+// Several processes may open a new file at once (the desktop program and kestro-cli). Each
+// step therefore takes the write lock first and reads the version again under it: whoever
+// waited finds the step done and moves on. The device id is created the same way.
 #include "core/store/store.h"
 
 #include <cstdlib>
@@ -21,27 +25,46 @@ StoreResult<std::int64_t> read_user_version(sql::Connection& db) {
   return row ? stmt.get_int(0) : 0;
 }
 
-StoreResult<void> migrate_step(sql::Connection& db, const char* script, const char* extra,
-                               const char* set_version) {
-  KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin(db));
-  KESTRO_TRY(db.exec(script));
-  if (extra != nullptr) KESTRO_TRY(db.exec(extra));
-  KESTRO_TRY(db.exec(set_version));
-  return tx.commit();
+// Runs the migration steps still missing. Fails with NewerVersion when another program
+// moved the file past this one's version meanwhile.
+StoreResult<void> migrate(sql::Connection& db) {
+  while (true) {
+    KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin_write(db));
+    KESTRO_ASSIGN_OR_RETURN(std::int64_t version, read_user_version(db));
+    if (version > kSchemaVersion) return unexpected(StoreError::newer_version());
+    if (version == kSchemaVersion) return tx.commit();
+    if (version <= 0) {
+      KESTRO_TRY(db.exec(schema::kVersion1));
+      KESTRO_TRY(db.exec(schema::kLocalSettingTable));
+      KESTRO_TRY(db.exec("PRAGMA user_version = 1;"));
+    } else {
+      KESTRO_TRY(db.exec(schema::kVersion2));
+      KESTRO_TRY(db.exec("PRAGMA user_version = 2;"));
+    }
+    KESTRO_TRY(tx.commit());
+  }
+}
+
+StoreResult<std::optional<std::string>> read_device_id(sql::Connection& db) {
+  KESTRO_ASSIGN_OR_RETURN(auto select,
+                          db.prepare("SELECT value FROM local_setting WHERE key = 'device_id'"));
+  KESTRO_ASSIGN_OR_RETURN(bool row, select.step());
+  if (!row) return std::optional<std::string>();
+  return std::optional<std::string>(select.get_text(0));
 }
 
 StoreResult<std::string> load_or_create_device_id(sql::Connection& db, IdGenerator& ids) {
-  {
-    KESTRO_ASSIGN_OR_RETURN(auto select,
-                            db.prepare("SELECT value FROM local_setting WHERE key = 'device_id'"));
-    KESTRO_ASSIGN_OR_RETURN(bool row, select.step());
-    if (row) return select.get_text(0);
-  }
-  std::string id = ids.next();
-  KESTRO_ASSIGN_OR_RETURN(
-      auto insert, db.prepare("INSERT INTO local_setting (key, value) VALUES ('device_id', ?1)"));
-  KESTRO_TRY(insert.bind(1, id).run());
-  return id;
+  KESTRO_ASSIGN_OR_RETURN(auto existing, read_device_id(db));
+  if (existing) return std::move(*existing);
+  return sql::in_write_transaction(db, [&](sql::Transaction&) -> StoreResult<std::string> {
+    KESTRO_ASSIGN_OR_RETURN(auto created_meanwhile, read_device_id(db));
+    if (created_meanwhile) return std::move(*created_meanwhile);
+    std::string id = ids.next();
+    KESTRO_ASSIGN_OR_RETURN(
+        auto insert, db.prepare("INSERT INTO local_setting (key, value) VALUES ('device_id', ?1)"));
+    KESTRO_TRY(insert.bind(1, id).run());
+    return id;
+  });
 }
 
 }  // namespace
@@ -55,19 +78,12 @@ StoreResult<Store> open_store(const std::filesystem::path& data_dir) {
   }
   KESTRO_ASSIGN_OR_RETURN(auto db, sql::Connection::open((data_dir / "kestro.db").string()));
   KESTRO_TRY(
-      db.exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
-              "PRAGMA foreign_keys = ON;"));
+      db.exec_waiting("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+                      "PRAGMA foreign_keys = ON;"));
 
   KESTRO_ASSIGN_OR_RETURN(std::int64_t version, read_user_version(db));
   if (version > kSchemaVersion) return unexpected(StoreError::newer_version());
-  if (version <= 0) {
-    KESTRO_TRY(migrate_step(db, schema::kVersion1, schema::kLocalSettingTable,
-                            "PRAGMA user_version = 1;"));
-    version = 1;
-  }
-  if (version == 1) {
-    KESTRO_TRY(migrate_step(db, schema::kVersion2, nullptr, "PRAGMA user_version = 2;"));
-  }
+  if (version < kSchemaVersion) KESTRO_TRY(migrate(db));
 
   Store store(std::move(db));
   KESTRO_ASSIGN_OR_RETURN(store.device_id_, load_or_create_device_id(store.db_, store.ids_));
