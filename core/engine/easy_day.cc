@@ -288,15 +288,22 @@ std::string win_id(std::string_view date, std::string_view slot) {
 
 StoreResult<void> apply_easy_day(Store& store, const LocalNow& clock,
                                  const std::vector<std::string>& keep) {
-  KESTRO_TRY(ensure_plan(store, clock));
+  return sql::in_write_transaction(
+      store.db(), [&](sql::Transaction& tx) { return apply_easy_day(tx, store, clock, keep); });
+}
+
+StoreResult<void> apply_easy_day(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                                 const std::vector<std::string>& keep) {
+  // Looked for under the write lock: of two processes applying at once, the second finds the
+  // first one's row and changes nothing.
+  KESTRO_TRY(ensure_plan(tx, store, clock));
   KESTRO_ASSIGN_OR_RETURN(bool active, easy_day_active(store, clock.today));
   if (active) return {};
-  KESTRO_ASSIGN_OR_RETURN(RecommendationContext ctx, load_context(store, clock, std::nullopt));
+  KESTRO_ASSIGN_OR_RETURN(RecommendationContext ctx, load_context(tx, store, clock, std::nullopt));
   EasyPlan plan = compute_easy_plan(ctx, keep);
   const Win* task_win = open_win(ctx.wins, "task");
   const Win* health_win = find_slot(ctx.wins, "health");
 
-  KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin(store.db()));
   std::optional<std::string> prior_task = task_win != nullptr ? task_win->task_id : std::nullopt;
   std::optional<std::int64_t> prior_minutes;
   if (plan.shorten_movement && health_win != nullptr) prior_minutes = health_win->minutes;
@@ -343,12 +350,16 @@ StoreResult<void> apply_easy_day(Store& store, const LocalNow& clock,
                    "version = version + 1 WHERE id = ?1 AND state = 'open'",
                    win_id(clock.today, "good"), clock.now));
   }
-  KESTRO_TRY(update_plan_completion(tx, clock.today, clock.now));
-  return tx.commit();
+  return update_plan_completion(tx, clock.today, clock.now);
 }
 
 StoreResult<void> undo_easy_day(Store& store, const LocalNow& clock) {
-  KESTRO_TRY(ensure_plan(store, clock));
+  return sql::in_write_transaction(
+      store.db(), [&](sql::Transaction& tx) { return undo_easy_day(tx, store, clock); });
+}
+
+StoreResult<void> undo_easy_day(sql::Transaction& tx, Store& store, const LocalNow& clock) {
+  KESTRO_TRY(ensure_plan(tx, store, clock));
   std::optional<std::string> prior_task;
   std::optional<std::int64_t> prior_minutes;
   bool good_was_open = false;
@@ -364,7 +375,6 @@ StoreResult<void> undo_easy_day(Store& store, const LocalNow& clock) {
     good_was_open = stmt.get_int(2) == 1;
   }
 
-  KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin(store.db()));
   KESTRO_TRY(run(tx,
                  "UPDATE task SET "
                  "due_date = (SELECT m.from_date FROM easy_day_move m WHERE m.plan_date = ?1 "
@@ -397,8 +407,7 @@ StoreResult<void> undo_easy_day(Store& store, const LocalNow& clock) {
   }
   KESTRO_TRY(run(tx, "DELETE FROM easy_day_move WHERE plan_date = ?1", clock.today));
   KESTRO_TRY(run(tx, "DELETE FROM easy_day WHERE plan_date = ?1", clock.today));
-  KESTRO_TRY(update_plan_completion(tx, clock.today, clock.now));
-  return tx.commit();
+  return update_plan_completion(tx, clock.today, clock.now);
 }
 
 }  // namespace kestro

@@ -82,12 +82,16 @@ StoreResult<bool> easy_day_active(Store& store, std::string_view date);
 // How many tasks the easy day of `date` moved.
 StoreResult<std::int64_t> easy_day_moved_count(Store& store, std::string_view date);
 
-// Applies today's easy day in one transaction. Already applied: success, nothing written.
-// Any error rolls everything back and is returned.
+// Applies today's easy day in one write transaction, which also looks for an applied one.
+// Already applied (by this process or another): success, nothing written. Any error rolls
+// everything back and is returned.
 StoreResult<void> apply_easy_day(Store& store, const LocalNow& clock,
                                  const std::vector<std::string>& keep);
-// Puts today back in one transaction, keeping what the user changed since. Not applied:
-// success, nothing written. Any error rolls everything back and is returned.
+StoreResult<void> apply_easy_day(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                                 const std::vector<std::string>& keep);
+// Puts today back in one write transaction, keeping what the user changed since. Not
+// applied: success, nothing written. Any error rolls everything back and is returned.
 StoreResult<void> undo_easy_day(Store& store, const LocalNow& clock);
+StoreResult<void> undo_easy_day(sql::Transaction& tx, Store& store, const LocalNow& clock);
 
 }  // namespace kestro

@@ -2,14 +2,15 @@
 //
 // Invariants this file keeps:
 //  1. A date has either no plan or a plan row with exactly three wins (task, health, good);
-//     ensure_plan writes all four rows in one transaction.
+//     ensure_plan writes all four rows in one transaction. Wins another client wrote without
+//     their plan row are kept: only the missing rows are added.
 //  2. Win ids are date + ":" + slot; every win statement addresses its row by that id.
 //  3. After every completion or reopening, the plan's completed_at is recomputed inside the
 //     same transaction (update_plan_completion), so it never disagrees with the wins it
 //     counts once the transaction commits.
 //  4. A task win that holds a task is "task"; without one it is "empty" with a NULL task id.
-// Task wins delegate to complete_task and reopen_task, which own their transaction; this
-// file therefore never wraps them in one of its own (transactions do not nest).
+//  5. Every operation that looks before it writes does both in one write transaction
+//     (begin_write), so another process cannot slip the row it looked for in between.
 #include "core/engine/plan.h"
 
 #include <algorithm>
@@ -56,6 +57,19 @@ StoreResult<std::set<std::string>> read_keys(Store& store, std::string_view sql,
   return keys;
 }
 
+StoreResult<std::set<std::string>> slots_of(Store& store, std::string_view date) {
+  KESTRO_ASSIGN_OR_RETURN(auto stmt,
+                          store.db().prepare("SELECT slot FROM daily_action WHERE plan_date = ?1"));
+  stmt.bind(1, date);
+  std::set<std::string> slots;
+  while (true) {
+    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+    if (!row) break;
+    slots.insert(stmt.get_text(0));
+  }
+  return slots;
+}
+
 StoreResult<bool> query_exists(Store& store, std::string_view sql, std::string_view date) {
   KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare(sql));
   stmt.bind(1, date);
@@ -96,12 +110,15 @@ StoreResult<void> choose_task_win(Store& store, const LocalNow& clock) {
                       chosen ? std::optional<std::string>(chosen->id) : std::nullopt, clock.now);
 }
 
-StoreResult<void> insert_plan(Store& store, const LocalNow& clock, const std::vector<Win>& wins) {
-  KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin(store.db()));
+// The plan row of today, and the wins whose slots have no row yet. Another client that
+// shares the schema may have written today's wins without the plan row; those are kept.
+StoreResult<void> insert_plan(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                              const std::vector<Win>& wins,
+                              const std::set<std::string>& existing_slots) {
   {
     KESTRO_ASSIGN_OR_RETURN(
-        auto plan, store.db().prepare("INSERT INTO daily_plan (plan_date, time_zone, created_at, "
-                                      "updated_at, device_id) VALUES (?1, ?2, ?3, ?3, ?4)"));
+        auto plan, tx.db().prepare("INSERT INTO daily_plan (plan_date, time_zone, created_at, "
+                                   "updated_at, device_id) VALUES (?1, ?2, ?3, ?3, ?4)"));
     KESTRO_TRY(plan.bind(1, clock.today)
                    .bind(2, clock.time_zone)
                    .bind(3, clock.now)
@@ -109,11 +126,12 @@ StoreResult<void> insert_plan(Store& store, const LocalNow& clock, const std::ve
                    .run());
   }
   for (const Win& win : wins) {
+    if (existing_slots.contains(win.slot)) continue;
     KESTRO_ASSIGN_OR_RETURN(
         auto insert,
-        store.db().prepare("INSERT INTO daily_action (id, plan_date, slot, action_type, task_id, "
-                           "action_key, minutes, created_at, updated_at, device_id) "
-                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8, ?9)"));
+        tx.db().prepare("INSERT INTO daily_action (id, plan_date, slot, action_type, task_id, "
+                        "action_key, minutes, created_at, updated_at, device_id) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8, ?9)"));
     KESTRO_TRY(insert.bind(1, win_id(clock.today, win.slot))
                    .bind(2, clock.today)
                    .bind(3, win.slot)
@@ -125,7 +143,9 @@ StoreResult<void> insert_plan(Store& store, const LocalNow& clock, const std::ve
                    .bind(9, store.device_id())
                    .run());
   }
-  return tx.commit();
+  // Wins found in place may already be done; the new plan row must say so.
+  if (!existing_slots.empty()) KESTRO_TRY(update_plan_completion(tx, clock.today, clock.now));
+  return {};
 }
 
 // Runs a statement whose parameters are a text (a win id or a key) and an instant.
@@ -137,9 +157,9 @@ StoreResult<void> run_with(Store& store, std::string_view sql, const std::string
 
 // Completing a health, movement or good win: the win, its session, its event and the plan's
 // completion, all in one transaction.
-StoreResult<void> complete_plain_win(Store& store, const LocalNow& clock, const Win& win) {
+StoreResult<void> complete_plain_win(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                                     const Win& win) {
   const std::string id = win_id(clock.today, win.slot);
-  KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin(store.db()));
   KESTRO_TRY(run_with(store,
                       "UPDATE daily_action SET state = 'done', completed_at = ?2, "
                       "updated_at = ?2, version = version + 1 WHERE id = ?1",
@@ -147,14 +167,13 @@ StoreResult<void> complete_plain_win(Store& store, const LocalNow& clock, const 
   if (win.action_type == "move") KESTRO_TRY(record_session(tx, store, clock, id, win));
   KESTRO_TRY(insert_recommendation_event(store, win.action_type + ":" + clock.today,
                                          win.action_type, "complete", clock.now, std::nullopt));
-  KESTRO_TRY(update_plan_completion(tx, clock.today, clock.now));
-  return tx.commit();
+  return update_plan_completion(tx, clock.today, clock.now);
 }
 
-StoreResult<void> reopen_plain_win(Store& store, const LocalNow& clock, const Win& win) {
+StoreResult<void> reopen_plain_win(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                                   const Win& win) {
   const std::string id = win_id(clock.today, win.slot);
   const std::string key = win.action_type + ":" + clock.today;
-  KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin(store.db()));
   KESTRO_TRY(run_with(store,
                       "UPDATE daily_action SET state = 'open', completed_at = NULL, "
                       "updated_at = ?2, version = version + 1 WHERE id = ?1",
@@ -174,8 +193,7 @@ StoreResult<void> reopen_plain_win(Store& store, const LocalNow& clock, const Wi
                       "DELETE FROM recommendation_event WHERE rec_key = ?1 AND "
                       "event_type = 'dismiss' AND until_ms > ?2",
                       key, clock.now));
-  KESTRO_TRY(update_plan_completion(tx, clock.today, clock.now));
-  return tx.commit();
+  return update_plan_completion(tx, clock.today, clock.now);
 }
 
 }  // namespace
@@ -325,9 +343,18 @@ StoreResult<bool> plan_exists(Store& store, std::string_view date) {
 }
 
 StoreResult<void> ensure_plan(Store& store, const LocalNow& clock) {
+  // The plan nearly always exists; only its absence needs the write lock.
+  KESTRO_ASSIGN_OR_RETURN(bool planned, plan_exists(store, clock.today));
+  if (planned) return {};
+  return sql::in_write_transaction(
+      store.db(), [&](sql::Transaction& tx) { return ensure_plan(tx, store, clock); });
+}
+
+StoreResult<void> ensure_plan(sql::Transaction& tx, Store& store, const LocalNow& clock) {
   KESTRO_ASSIGN_OR_RETURN(bool planned, plan_exists(store, clock.today));
   if (planned) return {};
   KESTRO_ASSIGN_OR_RETURN(DayNumber today, today_number(clock));
+  KESTRO_ASSIGN_OR_RETURN(std::set<std::string> existing_slots, slots_of(store, clock.today));
   KESTRO_ASSIGN_OR_RETURN(Preferences prefs, load_preferences(store));
   const std::string window_start = format_date(today - kRecentWindowDays);
   KESTRO_ASSIGN_OR_RETURN(
@@ -341,9 +368,10 @@ StoreResult<void> ensure_plan(Store& store, const LocalNow& clock) {
   KESTRO_ASSIGN_OR_RETURN(std::vector<OpenTask> tasks, open_tasks(store));
   const MovementSummary movement =
       movement_summary(clock.today, prefs.week_starts_on, prefs.weekly_goal, sessions);
-  return insert_plan(store, clock,
-                     build_wins(tasks, prefs, movement.is_movement_day, store.content(), recent,
-                                today, clock.now));
+  return insert_plan(
+      tx, store, clock,
+      build_wins(tasks, prefs, movement.is_movement_day, store.content(), recent, today, clock.now),
+      existing_slots);
 }
 
 StoreResult<std::vector<Win>> load_wins(Store& store, std::string_view date) {
@@ -373,55 +401,65 @@ StoreResult<Win> find_win(Store& store, std::string_view date, std::string_view 
 }
 
 StoreResult<void> complete_win(Store& store, const LocalNow& clock, const std::string& slot) {
-  KESTRO_TRY(ensure_plan(store, clock));
+  return sql::in_write_transaction(
+      store.db(), [&](sql::Transaction& tx) { return complete_win(tx, store, clock, slot); });
+}
+
+StoreResult<void> complete_win(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                               const std::string& slot) {
+  KESTRO_TRY(ensure_plan(tx, store, clock));
   KESTRO_ASSIGN_OR_RETURN(Win win, find_win(store, clock.today, slot));
   if (win.state == "done") return {};
   if (win.action_type == "task") {
     if (!win.task_id) return unexpected(StoreError::not_found());
-    return complete_task(store, clock, *win.task_id);
+    return complete_task(tx, store, clock, *win.task_id);
   }
   if (win.action_type == "empty") {
     return unexpected(StoreError::invalid("this win has nothing to complete"));
   }
-  return complete_plain_win(store, clock, win);
+  return complete_plain_win(tx, store, clock, win);
 }
 
 StoreResult<void> reopen_win(Store& store, const LocalNow& clock, const std::string& slot) {
-  KESTRO_TRY(ensure_plan(store, clock));
-  KESTRO_ASSIGN_OR_RETURN(Win win, find_win(store, clock.today, slot));
-  if (win.action_type == "task") {
-    if (!win.task_id) return unexpected(StoreError::not_found());
-    return reopen_task(store, clock, *win.task_id);
-  }
-  return reopen_plain_win(store, clock, win);
+  return sql::in_write_transaction(store.db(), [&](sql::Transaction& tx) -> StoreResult<void> {
+    KESTRO_TRY(ensure_plan(tx, store, clock));
+    KESTRO_ASSIGN_OR_RETURN(Win win, find_win(store, clock.today, slot));
+    if (win.action_type == "task") {
+      if (!win.task_id) return unexpected(StoreError::not_found());
+      return reopen_task(tx, store, clock, *win.task_id);
+    }
+    return reopen_plain_win(tx, store, clock, win);
+  });
 }
 
 StoreResult<void> replace_win(Store& store, const LocalNow& clock, const std::string& slot) {
-  KESTRO_TRY(ensure_plan(store, clock));
-  KESTRO_ASSIGN_OR_RETURN(Win win, find_win(store, clock.today, slot));
-  const std::vector<std::string>* ids = nullptr;
-  if (win.action_type == "health") {
-    ids = &store.content().health;
-  } else if (win.action_type == "good") {
-    ids = &store.content().good;
-  } else {
-    return unexpected(StoreError::invalid("this win cannot be replaced"));
-  }
-  if (!win.action_key) return unexpected(StoreError::not_found());
-  KESTRO_ASSIGN_OR_RETURN(DayNumber today, today_number(clock));
-  KESTRO_ASSIGN_OR_RETURN(
-      std::set<std::string> recent,
-      read_keys(store,
-                "SELECT DISTINCT action_key FROM daily_action WHERE plan_date >= ?1 AND "
-                "plan_date < ?2 AND action_key IS NOT NULL",
-                format_date(today - kRecentWindowDays), clock.today));
-  auto next = next_replacement(*ids, *win.action_key, recent);
-  if (!next) return unexpected(StoreError::not_found());
-  KESTRO_ASSIGN_OR_RETURN(
-      auto update, store.db().prepare("UPDATE daily_action SET action_key = ?2, state = 'open', "
-                                      "completed_at = NULL, updated_at = ?3, version = version + 1 "
-                                      "WHERE id = ?1"));
-  return update.bind(1, win_id(clock.today, slot)).bind(2, *next).bind(3, clock.now).run();
+  return sql::in_write_transaction(store.db(), [&](sql::Transaction& tx) -> StoreResult<void> {
+    KESTRO_TRY(ensure_plan(tx, store, clock));
+    KESTRO_ASSIGN_OR_RETURN(Win win, find_win(store, clock.today, slot));
+    const std::vector<std::string>* ids = nullptr;
+    if (win.action_type == "health") {
+      ids = &store.content().health;
+    } else if (win.action_type == "good") {
+      ids = &store.content().good;
+    } else {
+      return unexpected(StoreError::invalid("this win cannot be replaced"));
+    }
+    if (!win.action_key) return unexpected(StoreError::not_found());
+    KESTRO_ASSIGN_OR_RETURN(DayNumber today, today_number(clock));
+    KESTRO_ASSIGN_OR_RETURN(
+        std::set<std::string> recent,
+        read_keys(store,
+                  "SELECT DISTINCT action_key FROM daily_action WHERE plan_date >= ?1 AND "
+                  "plan_date < ?2 AND action_key IS NOT NULL",
+                  format_date(today - kRecentWindowDays), clock.today));
+    auto next = next_replacement(*ids, *win.action_key, recent);
+    if (!next) return unexpected(StoreError::not_found());
+    KESTRO_ASSIGN_OR_RETURN(
+        auto update, tx.db().prepare("UPDATE daily_action SET action_key = ?2, state = 'open', "
+                                     "completed_at = NULL, updated_at = ?3, version = version + 1 "
+                                     "WHERE id = ?1"));
+    return update.bind(1, win_id(clock.today, slot)).bind(2, *next).bind(3, clock.now).run();
+  });
 }
 
 StoreResult<void> set_task_win(Store& store, std::string_view date,
@@ -437,7 +475,7 @@ StoreResult<void> set_task_win(Store& store, std::string_view date,
       .run();
 }
 
-StoreResult<void> fill_task_win(Store& store, const LocalNow& clock) {
+StoreResult<void> fill_task_win(sql::Transaction& /*tx*/, Store& store, const LocalNow& clock) {
   KESTRO_ASSIGN_OR_RETURN(std::optional<Win> win, task_win_of(store, clock.today));
   if (!win || win->action_type != "empty") return {};
   KESTRO_ASSIGN_OR_RETURN(DayNumber today, today_number(clock));
@@ -448,7 +486,7 @@ StoreResult<void> fill_task_win(Store& store, const LocalNow& clock) {
   return set_task_win(store, clock.today, chosen->id, clock.now);
 }
 
-StoreResult<void> refresh_task_win(Store& store, const LocalNow& clock,
+StoreResult<void> refresh_task_win(sql::Transaction& /*tx*/, Store& store, const LocalNow& clock,
                                    const std::string& task_id) {
   KESTRO_ASSIGN_OR_RETURN(std::optional<Win> win, task_win_of(store, clock.today));
   if (!win || win->state != "open" || win->task_id != task_id) return {};
@@ -493,23 +531,21 @@ StoreResult<void> update_plan_completion(sql::Transaction& tx, std::string_view 
 }
 
 StoreResult<void> rebuild_plan_if_untouched(Store& store, const LocalNow& clock) {
-  KESTRO_TRY(ensure_plan(store, clock));
-  KESTRO_ASSIGN_OR_RETURN(std::vector<Win> wins, load_wins(store, clock.today));
-  const bool untouched =
-      std::all_of(wins.begin(), wins.end(), [](const Win& win) { return win.state == "open"; });
-  if (!untouched) return {};
-  KESTRO_ASSIGN_OR_RETURN(bool easy_day, query_exists(store, kEasyDayExists, clock.today));
-  if (easy_day) return {};
-  {
-    KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin(store.db()));
+  return sql::in_write_transaction(store.db(), [&](sql::Transaction& tx) -> StoreResult<void> {
+    KESTRO_TRY(ensure_plan(tx, store, clock));
+    KESTRO_ASSIGN_OR_RETURN(std::vector<Win> wins, load_wins(store, clock.today));
+    const bool untouched =
+        std::all_of(wins.begin(), wins.end(), [](const Win& win) { return win.state == "open"; });
+    if (!untouched) return {};
+    KESTRO_ASSIGN_OR_RETURN(bool easy_day, query_exists(store, kEasyDayExists, clock.today));
+    if (easy_day) return {};
     for (const char* sql : {"DELETE FROM daily_action WHERE plan_date = ?1",
                             "DELETE FROM daily_plan WHERE plan_date = ?1"}) {
-      KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare(sql));
+      KESTRO_ASSIGN_OR_RETURN(auto stmt, tx.db().prepare(sql));
       KESTRO_TRY(stmt.bind(1, clock.today).run());
     }
-    KESTRO_TRY(tx.commit());
-  }
-  return ensure_plan(store, clock);
+    return ensure_plan(tx, store, clock);
+  });
 }
 
 }  // namespace kestro

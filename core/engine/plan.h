@@ -70,19 +70,28 @@ std::vector<Win> build_wins(const std::vector<OpenTask>& tasks, const Preference
 // Whether `date` has a plan.
 StoreResult<bool> plan_exists(Store& store, std::string_view date);
 // Creates today's plan when it does not exist yet: the plan row and its three wins in one
-// transaction. A plan that exists is left alone (success). Invalid "today is not a date"
-// for a clock reading whose today does not parse.
+// write transaction, which looks again under the write lock so that of several processes
+// building the same day one writes and the others find its plan. A plan that exists is left
+// alone (success). Wins of today that another client wrote without the plan row are kept;
+// only the plan row and the missing wins are added. Invalid "today is not a date" for a clock
+// reading whose today does not parse.
 StoreResult<void> ensure_plan(Store& store, const LocalNow& clock);
+// The same inside the caller's write transaction (begin_write).
+StoreResult<void> ensure_plan(sql::Transaction& tx, Store& store, const LocalNow& clock);
 // The date's wins in slot order (task, health, good); empty when the date has no plan.
 StoreResult<std::vector<Win>> load_wins(Store& store, std::string_view date);
 // NotFound when the date has no win in that slot.
 StoreResult<Win> find_win(Store& store, std::string_view date, std::string_view slot);
+
+// The win operations below each run in one write transaction: a failure changes nothing.
 
 // Marks today's win in `slot` done; a task win completes its task (complete_task), a
 // movement win records its session. Already done: success, nothing written. NotFound for a
 // missing win or a task win without a task; Invalid "this win has nothing to complete" for
 // an empty task win.
 StoreResult<void> complete_win(Store& store, const LocalNow& clock, const std::string& slot);
+StoreResult<void> complete_win(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                               const std::string& slot);
 // Opens today's win in `slot` whatever its state; a task win reopens its task (reopen_task);
 // any other win loses its session, its newest completion event and its active dismissals.
 // NotFound for a missing win or a task win without a task.
@@ -91,11 +100,13 @@ StoreResult<void> reopen_win(Store& store, const LocalNow& clock, const std::str
 // "this win cannot be replaced" for task, empty and movement wins; NotFound for a missing
 // win, a win without a key, or a list with no other id.
 StoreResult<void> replace_win(Store& store, const LocalNow& clock, const std::string& slot);
-// After a task was added or restored: an empty task win takes the best eligible task.
-StoreResult<void> fill_task_win(Store& store, const LocalNow& clock);
-// After `task_id` was deleted or suppressed: if it is today's open task win, the win takes
-// the best other eligible task, or becomes empty.
-StoreResult<void> refresh_task_win(Store& store, const LocalNow& clock, const std::string& task_id);
+// Inside the caller's transaction, after a task was added or restored: an empty task win
+// takes the best eligible task.
+StoreResult<void> fill_task_win(sql::Transaction& tx, Store& store, const LocalNow& clock);
+// Inside the caller's transaction, after `task_id` was deleted or suppressed: if it is
+// today's open task win, the win takes the best other eligible task, or becomes empty.
+StoreResult<void> refresh_task_win(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                                   const std::string& task_id);
 // Points the date's task win at `task_id` (action type "task"), or makes it "empty" when
 // none, and opens it. One statement; the easy day runs it inside its own transaction.
 StoreResult<void> set_task_win(Store& store, std::string_view date,
@@ -103,7 +114,7 @@ StoreResult<void> set_task_win(Store& store, std::string_view date,
 // Inside the caller's transaction: sets or clears the plan's completed_at.
 StoreResult<void> update_plan_completion(sql::Transaction& tx, std::string_view date, EpochMs now);
 // After onboarding: rebuilds today's plan when none of its wins was touched and no easy day
-// is applied, so the first plan reflects what onboarding entered.
+// is applied, so the first plan reflects what onboarding entered. One write transaction.
 StoreResult<void> rebuild_plan_if_untouched(Store& store, const LocalNow& clock);
 
 }  // namespace kestro

@@ -1,9 +1,7 @@
 // Responses to suggestions.
 //
-// A response is recorded first and then applied, each step on its own: the called
-// operations (complete_task, complete_win, refresh_task_win) open their own transactions,
-// and those cannot nest inside one of ours. A failing later step therefore leaves the
-// recorded event in place; it only suppresses a suggestion for a while, which is harmless.
+// A response is recorded and applied in one write transaction, together with today's plan:
+// the event, the task or win it changes and the plan's completion stand or fall together.
 #include "core/engine/respond.h"
 
 #include "core/engine/plan.h"
@@ -15,11 +13,12 @@ namespace {
 // "postpone" and "replace" hide a suggestion for two hours; "dismiss" until the next day.
 constexpr EpochMs kShortSuppressionMs = 7'200'000;
 
-StoreResult<void> complete_by_kind(Store& store, const LocalNow& clock, const std::string& key,
-                                   const std::string& kind, const std::string& rest) {
-  if (kind == "task") return complete_task(store, clock, rest);
-  if (kind == "move" || kind == "health") return complete_win(store, clock, "health");
-  if (kind == "good") return complete_win(store, clock, "good");
+StoreResult<void> complete_by_kind(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                                   const std::string& key, const std::string& kind,
+                                   const std::string& rest) {
+  if (kind == "task") return complete_task(tx, store, clock, rest);
+  if (kind == "move" || kind == "health") return complete_win(tx, store, clock, "health");
+  if (kind == "good") return complete_win(tx, store, clock, "good");
   if (kind == "break") {
     return insert_recommendation_event(store, key, kind, "complete", clock.now, std::nullopt);
   }
@@ -56,7 +55,13 @@ StoreResult<void> insert_recommendation_event(Store& store, std::string_view rec
 
 StoreResult<void> respond(Store& store, const LocalNow& clock, const std::string& key,
                           const std::string& event_type) {
-  KESTRO_TRY(ensure_plan(store, clock));
+  return sql::in_write_transaction(
+      store.db(), [&](sql::Transaction& tx) { return respond(tx, store, clock, key, event_type); });
+}
+
+StoreResult<void> respond(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                          const std::string& key, const std::string& event_type) {
+  KESTRO_TRY(ensure_plan(tx, store, clock));
   const auto colon = key.find(':');
   if (colon == std::string::npos) {
     return unexpected(StoreError::invalid("malformed recommendation key"));
@@ -65,7 +70,7 @@ StoreResult<void> respond(Store& store, const LocalNow& clock, const std::string
   const std::string rest = key.substr(colon + 1);
   if (kind == "rest") return unexpected(StoreError::invalid("rest needs no response"));
 
-  if (event_type == "complete") return complete_by_kind(store, clock, key, kind, rest);
+  if (event_type == "complete") return complete_by_kind(tx, store, clock, key, kind, rest);
 
   std::optional<EpochMs> until;
   if (event_type == "postpone" || event_type == "replace") {
@@ -79,12 +84,12 @@ StoreResult<void> respond(Store& store, const LocalNow& clock, const std::string
 
   if (kind == "task" && event_type == "postpone") {
     KESTRO_ASSIGN_OR_RETURN(
-        auto stmt, store.db().prepare("UPDATE task SET postponed_count = postponed_count + 1, "
-                                      "updated_at = ?2, version = version + 1 WHERE id = ?1"));
+        auto stmt, tx.db().prepare("UPDATE task SET postponed_count = postponed_count + 1, "
+                                   "updated_at = ?2, version = version + 1 WHERE id = ?1"));
     return stmt.bind(1, rest).bind(2, clock.now).run();
   }
   if (event_type != "dismiss") return {};
-  if (kind == "task") return refresh_task_win(store, clock, rest);
+  if (kind == "task") return refresh_task_win(tx, store, clock, rest);
   if (kind == "move" || kind == "health") return skip_win(store, clock, "health");
   if (kind == "good") return skip_win(store, clock, "good");
   return {};

@@ -19,11 +19,13 @@ StoreResult<void> insert_recommendation_event(Store& store, std::string_view rec
                                               std::string_view kind, std::string_view event_type,
                                               EpochMs at, std::optional<EpochMs> until);
 
-// Records the response `event_type` to the suggestion `key` and applies its effect. The
-// steps are separate statements: a failing later step leaves the earlier ones written.
-// Invalid: "malformed recommendation key", "rest needs no response", "this suggestion cannot
-// be completed", "unknown response".
+// Records the response `event_type` to the suggestion `key` and applies its effect, in one
+// write transaction: any error leaves nothing written. Invalid: "malformed recommendation
+// key", "rest needs no response", "this suggestion cannot be completed", "unknown response".
 StoreResult<void> respond(Store& store, const LocalNow& clock, const std::string& key,
                           const std::string& event_type);
+// The same inside the caller's write transaction.
+StoreResult<void> respond(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                          const std::string& key, const std::string& event_type);
 
 }  // namespace kestro

@@ -1,10 +1,9 @@
 // Tasks and the way each task operation keeps today's task win in step.
 //
-// Completing and reopening run in one transaction together with the completion event, the
-// task win and the plan's completion, so those rows change together or not at all. Adding,
-// deleting and restoring write the task row first and then ask the plan to catch up; the
-// plan step is not part of the same transaction because ensure_plan opens its own, so a
-// failure there is reported although the task change stays.
+// Every operation that writes more than one row runs in one write transaction together with
+// today's plan, the task win, the completion events and the plan's completion, so those rows
+// change together or not at all: a failure reported to the caller means nothing was written,
+// and a retry cannot add a task twice.
 #include "core/store/tasks.h"
 
 #include <cstddef>
@@ -126,32 +125,30 @@ std::string member_error(const char* member, const char* expected) {
   return std::string("member \"") + member + "\" must be " + expected;
 }
 
-// The transactional part of completing a task. False when no open task with this id exists
-// (the transaction is rolled back untouched); true once the task, its completion event,
-// today's task win and the plan's completion are committed together.
-StoreResult<bool> complete_open_task(Store& store, const LocalNow& clock, const std::string& id) {
-  KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin(store.db()));
+// Completing an open task: the task, its completion event, today's task win and the plan's
+// completion. False when no open task with this id exists (nothing written).
+StoreResult<bool> complete_open_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                                     const std::string& id) {
   {
     KESTRO_ASSIGN_OR_RETURN(
         auto update,
-        store.db().prepare("UPDATE task SET status = 'done', completed_at = ?2, updated_at = ?2, "
-                           "version = version + 1 "
-                           "WHERE id = ?1 AND status = 'open' AND deleted_at IS NULL"));
+        tx.db().prepare("UPDATE task SET status = 'done', completed_at = ?2, updated_at = ?2, "
+                        "version = version + 1 "
+                        "WHERE id = ?1 AND status = 'open' AND deleted_at IS NULL"));
     KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
   }
-  if (store.db().changes() == 0) return false;
+  if (tx.db().changes() == 0) return false;
   KESTRO_TRY(insert_recommendation_event(store, "task:" + id, "task", "complete", clock.now,
                                          std::nullopt));
   {
     KESTRO_ASSIGN_OR_RETURN(
-        auto win, store.db().prepare("UPDATE daily_action SET state = 'done', completed_at = ?3, "
-                                     "updated_at = ?3, version = version + 1 "
-                                     "WHERE plan_date = ?1 AND slot = 'task' AND task_id = ?2 "
-                                     "AND state <> 'done'"));
+        auto win, tx.db().prepare("UPDATE daily_action SET state = 'done', completed_at = ?3, "
+                                  "updated_at = ?3, version = version + 1 "
+                                  "WHERE plan_date = ?1 AND slot = 'task' AND task_id = ?2 "
+                                  "AND state <> 'done'"));
     KESTRO_TRY(win.bind(1, clock.today).bind(2, id).bind(3, clock.now).run());
   }
   KESTRO_TRY(update_plan_completion(tx, clock.today, clock.now));
-  KESTRO_TRY(tx.commit());
   return true;
 }
 
@@ -251,26 +248,28 @@ StoreResult<TaskLists> get_tasks(Store& store) {
 
 StoreResult<std::string> add_task(Store& store, const LocalNow& clock, const NewTask& task) {
   KESTRO_ASSIGN_OR_RETURN(std::string title, validate_task(task));
-  std::string id = store.new_id();
-  {
-    KESTRO_ASSIGN_OR_RETURN(
-        auto insert,
-        store.db().prepare("INSERT INTO task (id, title, importance, due_date, estimate_minutes, "
-                           "created_at, updated_at, device_id) "
-                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7)"));
-    KESTRO_TRY(insert.bind(1, id)
-                   .bind(2, title)
-                   .bind(3, task.importance)
-                   .bind(4, task.due_date)
-                   .bind(5, task.estimate_minutes)
-                   .bind(6, clock.now)
-                   .bind(7, store.device_id())
-                   .run());
-  }
-  // A plan built now may already choose the new task; an existing empty win takes it next.
-  KESTRO_TRY(ensure_plan(store, clock));
-  KESTRO_TRY(fill_task_win(store, clock));
-  return id;
+  return sql::in_write_transaction(
+      store.db(), [&](sql::Transaction& tx) -> StoreResult<std::string> {
+        std::string id = store.new_id();
+        {
+          KESTRO_ASSIGN_OR_RETURN(
+              auto insert, tx.db().prepare("INSERT INTO task (id, title, importance, due_date, "
+                                           "estimate_minutes, created_at, updated_at, device_id) "
+                                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7)"));
+          KESTRO_TRY(insert.bind(1, id)
+                         .bind(2, title)
+                         .bind(3, task.importance)
+                         .bind(4, task.due_date)
+                         .bind(5, task.estimate_minutes)
+                         .bind(6, clock.now)
+                         .bind(7, store.device_id())
+                         .run());
+        }
+        // A plan built now may already choose the new task; an existing empty win takes it.
+        KESTRO_TRY(ensure_plan(tx, store, clock));
+        KESTRO_TRY(fill_task_win(tx, store, clock));
+        return id;
+      });
 }
 
 StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::string& id,
@@ -293,8 +292,14 @@ StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::st
 }
 
 StoreResult<void> complete_task(Store& store, const LocalNow& clock, const std::string& id) {
-  KESTRO_TRY(ensure_plan(store, clock));
-  KESTRO_ASSIGN_OR_RETURN(bool changed, complete_open_task(store, clock, id));
+  return sql::in_write_transaction(
+      store.db(), [&](sql::Transaction& tx) { return complete_task(tx, store, clock, id); });
+}
+
+StoreResult<void> complete_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                                const std::string& id) {
+  KESTRO_TRY(ensure_plan(tx, store, clock));
+  KESTRO_ASSIGN_OR_RETURN(bool changed, complete_open_task(tx, store, clock, id));
   if (changed) return {};
   // Nothing changed: either the task is already done (fine) or there is no such live task.
   KESTRO_ASSIGN_OR_RETURN(bool exists, live_task_exists(store, id));
@@ -303,64 +308,69 @@ StoreResult<void> complete_task(Store& store, const LocalNow& clock, const std::
 }
 
 StoreResult<void> reopen_task(Store& store, const LocalNow& clock, const std::string& id) {
-  KESTRO_TRY(ensure_plan(store, clock));
-  KESTRO_ASSIGN_OR_RETURN(auto tx, sql::Transaction::begin(store.db()));
+  return sql::in_write_transaction(
+      store.db(), [&](sql::Transaction& tx) { return reopen_task(tx, store, clock, id); });
+}
+
+StoreResult<void> reopen_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                              const std::string& id) {
+  KESTRO_TRY(ensure_plan(tx, store, clock));
   {
     KESTRO_ASSIGN_OR_RETURN(
         auto update,
-        store.db().prepare("UPDATE task SET status = 'open', completed_at = NULL, updated_at = ?2, "
-                           "version = version + 1 "
-                           "WHERE id = ?1 AND status = 'done' AND deleted_at IS NULL"));
+        tx.db().prepare("UPDATE task SET status = 'open', completed_at = NULL, updated_at = ?2, "
+                        "version = version + 1 "
+                        "WHERE id = ?1 AND status = 'done' AND deleted_at IS NULL"));
     KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
   }
-  if (store.db().changes() > 0) {
-    // Only the newest completion is withdrawn; earlier ones record earlier completions.
-    {
-      KESTRO_ASSIGN_OR_RETURN(
-          auto withdraw,
-          store.db().prepare("DELETE FROM recommendation_event WHERE id = ("
-                             "SELECT id FROM recommendation_event WHERE rec_key = ?1 AND "
-                             "event_type = 'complete' ORDER BY at_ms DESC LIMIT 1"
-                             ")"));
-      KESTRO_TRY(withdraw.bind(1, "task:" + id).run());
-    }
-    {
-      KESTRO_ASSIGN_OR_RETURN(
-          auto win,
-          store.db().prepare("UPDATE daily_action SET state = 'open', completed_at = NULL, "
-                             "updated_at = ?3, version = version + 1 "
-                             "WHERE plan_date = ?1 AND slot = 'task' AND task_id = ?2"));
-      KESTRO_TRY(win.bind(1, clock.today).bind(2, id).bind(3, clock.now).run());
-    }
-    KESTRO_TRY(update_plan_completion(tx, clock.today, clock.now));
+  if (tx.db().changes() == 0) return {};
+  // Only the newest completion is withdrawn; earlier ones record earlier completions.
+  {
+    KESTRO_ASSIGN_OR_RETURN(
+        auto withdraw, tx.db().prepare("DELETE FROM recommendation_event WHERE id = ("
+                                       "SELECT id FROM recommendation_event WHERE rec_key = ?1 AND "
+                                       "event_type = 'complete' ORDER BY at_ms DESC LIMIT 1"
+                                       ")"));
+    KESTRO_TRY(withdraw.bind(1, "task:" + id).run());
   }
-  return tx.commit();
+  {
+    KESTRO_ASSIGN_OR_RETURN(
+        auto win, tx.db().prepare("UPDATE daily_action SET state = 'open', completed_at = NULL, "
+                                  "updated_at = ?3, version = version + 1 "
+                                  "WHERE plan_date = ?1 AND slot = 'task' AND task_id = ?2"));
+    KESTRO_TRY(win.bind(1, clock.today).bind(2, id).bind(3, clock.now).run());
+  }
+  return update_plan_completion(tx, clock.today, clock.now);
 }
 
 StoreResult<void> delete_task(Store& store, const LocalNow& clock, const std::string& id) {
-  {
-    KESTRO_ASSIGN_OR_RETURN(auto update,
-                            store.db().prepare("UPDATE task SET deleted_at = ?2, updated_at = ?2, "
-                                               "version = version + 1 "
-                                               "WHERE id = ?1 AND deleted_at IS NULL"));
-    KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
-  }
-  if (store.db().changes() == 0) return unexpected(StoreError::not_found());
-  KESTRO_TRY(ensure_plan(store, clock));
-  return refresh_task_win(store, clock, id);
+  return sql::in_write_transaction(store.db(), [&](sql::Transaction& tx) -> StoreResult<void> {
+    {
+      KESTRO_ASSIGN_OR_RETURN(auto update,
+                              tx.db().prepare("UPDATE task SET deleted_at = ?2, updated_at = ?2, "
+                                              "version = version + 1 "
+                                              "WHERE id = ?1 AND deleted_at IS NULL"));
+      KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
+    }
+    if (tx.db().changes() == 0) return unexpected(StoreError::not_found());
+    KESTRO_TRY(ensure_plan(tx, store, clock));
+    return refresh_task_win(tx, store, clock, id);
+  });
 }
 
 StoreResult<void> restore_task(Store& store, const LocalNow& clock, const std::string& id) {
-  {
-    KESTRO_ASSIGN_OR_RETURN(
-        auto update, store.db().prepare("UPDATE task SET deleted_at = NULL, updated_at = ?2, "
-                                        "version = version + 1 "
-                                        "WHERE id = ?1 AND deleted_at IS NOT NULL"));
-    KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
-  }
-  if (store.db().changes() == 0) return unexpected(StoreError::not_found());
-  KESTRO_TRY(ensure_plan(store, clock));
-  return fill_task_win(store, clock);
+  return sql::in_write_transaction(store.db(), [&](sql::Transaction& tx) -> StoreResult<void> {
+    {
+      KESTRO_ASSIGN_OR_RETURN(auto update,
+                              tx.db().prepare("UPDATE task SET deleted_at = NULL, updated_at = ?2, "
+                                              "version = version + 1 "
+                                              "WHERE id = ?1 AND deleted_at IS NOT NULL"));
+      KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
+    }
+    if (tx.db().changes() == 0) return unexpected(StoreError::not_found());
+    KESTRO_TRY(ensure_plan(tx, store, clock));
+    return fill_task_win(tx, store, clock);
+  });
 }
 
 StoreResult<std::vector<OpenTask>> open_tasks(Store& store) {

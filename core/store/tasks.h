@@ -67,15 +67,24 @@ Result<NewTask, std::string> decode_new_task(const Json& value);
 StoreResult<std::string> validate_task(const NewTask& task);
 
 StoreResult<TaskLists> get_tasks(Store& store);
-// Returns the new task's id; then makes sure today's plan exists and fills an empty task win.
+
+// The operations below that change more than the task row run in one write transaction with
+// today's plan: a failure leaves nothing written. The overloads taking a Transaction& run
+// inside the caller's write transaction instead.
+
+// Returns the new task's id; makes sure today's plan exists and fills an empty task win.
 StoreResult<std::string> add_task(Store& store, const LocalNow& clock, const NewTask& task);
 // Replaces all four fields of an open or done task; NotFound for a missing or deleted task.
 StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::string& id,
                               const NewTask& task);
 // Already done: success, nothing written. Missing or deleted: NotFound.
 StoreResult<void> complete_task(Store& store, const LocalNow& clock, const std::string& id);
+StoreResult<void> complete_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                                const std::string& id);
 // Open, deleted or missing: success, nothing changed.
 StoreResult<void> reopen_task(Store& store, const LocalNow& clock, const std::string& id);
+StoreResult<void> reopen_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                              const std::string& id);
 // NotFound when missing or already deleted.
 StoreResult<void> delete_task(Store& store, const LocalNow& clock, const std::string& id);
 // NotFound when missing or not deleted.

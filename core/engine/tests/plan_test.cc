@@ -1,10 +1,14 @@
 #include "core/engine/plan.h"
 
+#include <chrono>
+#include <functional>
 #include <limits>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "core/engine/respond.h"
+#include "core/engine/today.h"
 #include "core/store/preferences.h"
 #include "core/testing/test_store.h"
 
@@ -492,6 +496,88 @@ TEST_F(PlanTest, RebuildOnlyAnUntouchedPlan) {
       "VALUES ('2025-03-10', 0, 0, 'd')");
   ASSERT_TRUE(rebuild_plan_if_untouched(store(), clock));
   EXPECT_EQ(win("health", "action_type"), "health");
+}
+
+// Another client (the mobile app shares the schema) may write today's wins without the plan
+// row. Building the plan must keep them and add only what is missing; before, the wins were
+// inserted again and every command of the day failed on the duplicate ids.
+TEST_F(PlanTest, WinsWrittenWithoutTheirPlanRowAreKept) {
+  const std::string good = "('2025-03-10:good', '2025-03-10', 'good', 'good', NULL, 'call', NULL, ";
+  const std::string health =
+      "('2025-03-10:health', '2025-03-10', 'health', 'health', NULL, 'water', NULL, ";
+  const std::string task = "('2025-03-10:task', '2025-03-10', 'task', 'empty', NULL, NULL, NULL, ";
+  struct Case {
+    const char* name;
+    std::string rows;
+    const char* slots_after;  // slot:state:device, in slot order
+    bool complete;
+  } cases[] = {
+      {"all three, all done",
+       task + "'done', 1, 1, 'm'), " + health + "'done', 1, 1, 'm'), " + good +
+           "'done', 1, 1, 'm')",
+       "task:done:m,health:done:m,good:done:m", true},
+      {"only the good deed", good + "'done', 1, 1, 'm')",
+       "task:open:here,health:open:here,good:done:m", false},
+  };
+  for (const Case& c : cases) {
+    exec("DELETE FROM daily_action; DELETE FROM daily_plan;");
+    exec(
+        "INSERT INTO daily_action (id, plan_date, slot, action_type, task_id, action_key, minutes, "
+        "state, created_at, updated_at, device_id) VALUES " +
+        c.rows);
+    ASSERT_TRUE(get_today(store(), clock, std::nullopt)) << c.name;
+    EXPECT_EQ(query("SELECT group_concat(slot || ':' || state || ':' || "
+                    "CASE device_id WHEN 'm' THEN 'm' ELSE 'here' END, ',') FROM (SELECT * FROM "
+                    "daily_action ORDER BY CASE slot WHEN 'task' THEN 0 WHEN 'health' THEN 1 ELSE "
+                    "2 END)"),
+              c.slots_after)
+        << c.name;
+    EXPECT_EQ(query_int("SELECT COUNT(*) FROM daily_plan"), 1) << c.name;
+    EXPECT_EQ(plan("completed_at IS NOT NULL"), c.complete ? "1" : "0") << c.name;
+    // The rest of the day works as usual.
+    EXPECT_TRUE(add_task(store(), clock, NewTask{"Later", 1, std::nullopt, std::nullopt}))
+        << c.name;
+    EXPECT_TRUE(respond(store(), clock, "good:" + clock.today, "dismiss")) << c.name;
+  }
+}
+
+// Another process builds today's plan at the same moment: its write transaction is open when
+// this one looks. Whoever waits must find the other's plan and succeed without a second one.
+TEST_F(PlanTest, PlanBuiltByAnotherProcessMeanwhileIsTakenAsItIs) {
+  struct Case {
+    const char* name;
+    std::function<bool()> succeeds;
+  } cases[] = {
+      {"ensure_plan", [&] { return ensure_plan(store(), clock).has_value(); }},
+      {"get_today", [&] { return get_today(store(), clock, std::nullopt).has_value(); }},
+      {"add_task",
+       [&] {
+         return add_task(store(), clock, NewTask{"Tea", 1, std::nullopt, std::nullopt}).has_value();
+       }},
+  };
+  for (const Case& c : cases) {
+    exec("DELETE FROM daily_action; DELETE FROM daily_plan;");
+    auto other = sql::Connection::open((dir() / "kestro.db").string());
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->exec(
+        "BEGIN IMMEDIATE; "
+        "INSERT INTO daily_plan (plan_date, time_zone, created_at, updated_at, device_id) "
+        "VALUES ('2025-03-10', 'Etc/UTC', 1, 1, 'other'); "
+        "INSERT INTO daily_action (id, plan_date, slot, action_type, action_key, created_at, "
+        "updated_at, device_id) VALUES "
+        "('2025-03-10:task', '2025-03-10', 'task', 'empty', NULL, 1, 1, 'other'), "
+        "('2025-03-10:health', '2025-03-10', 'health', 'health', 'water', 1, 1, 'other'), "
+        "('2025-03-10:good', '2025-03-10', 'good', 'good', 'call', 1, 1, 'other');"));
+    bool succeeded = false;
+    std::thread command([&] { succeeded = c.succeeds(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(other->exec("COMMIT"));
+    command.join();
+    EXPECT_TRUE(succeeded) << c.name;
+    EXPECT_EQ(plan("device_id"), "other") << c.name;
+    EXPECT_EQ(query_int("SELECT COUNT(*) FROM daily_action"), 3) << c.name;
+    EXPECT_EQ(win("good", "action_key"), "call") << c.name;
+  }
 }
 
 }  // namespace

@@ -195,16 +195,28 @@ TEST_F(RespondTest, ReopeningADismissedMovementWinLiftsTheDismissal) {
   EXPECT_EQ(events("1"), 0);
 }
 
-TEST_F(RespondTest, ALaterStepFailingKeepsTheRecordedEvent) {
+// A reported failure means nothing changed: the event is not left behind to hide a
+// suggestion whose effect never happened.
+TEST_F(RespondTest, ALaterStepFailingWritesNothing) {
   std::string id = add("Report", std::nullopt);
-  exec(
-      "CREATE TRIGGER fail_task BEFORE UPDATE ON task "
-      "BEGIN SELECT RAISE(ABORT, 'task refused'); END");
-  auto result = respond(store(), clock, "task:" + id, "postpone");
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().kind(), StoreError::Kind::Database);
-  EXPECT_EQ(events("rec_key = 'task:" + id + "' AND event_type = 'postpone'"), 1);
-  EXPECT_EQ(query("SELECT postponed_count FROM task"), "0");
+  struct Case {
+    const char* event_type;
+    const char* refused;  // the table whose change fails after the event was written
+  } cases[] = {
+      {"postpone", "task"},
+      {"dismiss", "daily_action"},
+  };
+  for (const Case& c : cases) {
+    exec(std::string("CREATE TRIGGER refuse BEFORE UPDATE ON ") + c.refused +
+         " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto result = respond(store(), clock, "task:" + id, c.event_type);
+    ASSERT_FALSE(result) << c.event_type;
+    EXPECT_EQ(result.error().kind(), StoreError::Kind::Database);
+    EXPECT_EQ(events("1"), 0) << c.event_type;
+    EXPECT_EQ(query("SELECT postponed_count || version FROM task"), "01") << c.event_type;
+    EXPECT_EQ(win("task", "task_id || state || version"), id + "open1") << c.event_type;
+    exec("DROP TRIGGER refuse");
+  }
 }
 
 }  // namespace

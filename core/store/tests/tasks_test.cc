@@ -1,5 +1,7 @@
 #include "core/store/tasks.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "core/engine/plan.h"
@@ -449,15 +451,43 @@ TEST_F(TasksTest, CompletionIsAllOrNothingWhenTheWinUpdateFails) {
   EXPECT_EQ(task_win_state(), "done");
 }
 
-TEST_F(TasksTest, AddedTaskStaysWhenThePlanStepFails) {
+// A reported failure means nothing changed, so the user may simply try again: the task row
+// and today's plan are written together or not at all.
+TEST_F(TasksTest, AFailedPlanStepLeavesTheTaskUntouched) {
+  const std::string deleted = add("Deleted");
+  const std::string live = add("Live");
+  ASSERT_TRUE(delete_task(store(), clock, deleted));
+  const LocalNow tomorrow = clock_at("2025-03-11");
   exec(
       "CREATE TRIGGER fail_plan BEFORE INSERT ON daily_plan "
       "BEGIN SELECT RAISE(ABORT, 'plan refused'); END");
-  auto result = add_task(store(), clock, titled("Kept"));
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().kind(), StoreError::Kind::Database);
-  EXPECT_EQ(query("SELECT title FROM task"), "Kept");
-  EXPECT_EQ(query_int("SELECT COUNT(*) FROM daily_action"), 0);
+  const std::string before =
+      query("SELECT group_concat(id || ifnull(deleted_at, '-') || status || version) FROM task");
+
+  struct Case {
+    const char* name;
+    std::function<bool()> succeeds;
+  };
+  const Case cases[] = {
+      {"add", [&] { return add_task(store(), tomorrow, titled("New")).has_value(); }},
+      {"delete", [&] { return delete_task(store(), tomorrow, live).has_value(); }},
+      {"restore", [&] { return restore_task(store(), tomorrow, deleted).has_value(); }},
+      {"complete", [&] { return complete_task(store(), tomorrow, live).has_value(); }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.succeeds()) << c.name;
+    EXPECT_EQ(
+        query("SELECT group_concat(id || ifnull(deleted_at, '-') || status || version) FROM task"),
+        before)
+        << c.name;
+    EXPECT_EQ(query_int("SELECT COUNT(*) FROM task"), 2) << c.name;
+    EXPECT_EQ(query_int("SELECT COUNT(*) FROM daily_action WHERE plan_date = '2025-03-11'"), 0)
+        << c.name;
+  }
+  // Once the plan can be written, the retry adds exactly one task.
+  exec("DROP TRIGGER fail_plan");
+  ASSERT_TRUE(add_task(store(), tomorrow, titled("New")));
+  EXPECT_EQ(query_int("SELECT COUNT(*) FROM task WHERE title = 'New'"), 1);
 }
 
 }  // namespace
