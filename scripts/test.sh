@@ -27,3 +27,6 @@ run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON -DKESTRO_
 # ctest's summary.
 bash scripts/fuzz.sh
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_WERROR=ON
+# The page's end-to-end tests in the real program, inside a throw-away desktop (skipped while
+# the release build has no desktop program).
+bash ui/scripts/e2e.sh build/release

@@ -66,11 +66,9 @@ export async function startProgram({ clock } = {}) {
     app,
     driver,
     async stop() {
-      try {
-        await driver.quit();
-      } finally {
-        driverProcess.kill();
-      }
+      // Ending the session closes the program's windows; the program may already be gone.
+      await driver.quit().catch(() => undefined);
+      driverProcess.kill();
     },
   };
 }

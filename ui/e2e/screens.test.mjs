@@ -171,10 +171,12 @@ describe('the easy day', () => {
     await app.waitForText('.easy-section .eyebrow', 'STAYS TODAY');
     await app.screenshot('easy-sheet-dark-en-default');
     await app.click('Make it easier');
-    await app.waitForText('.easy-line span', 'Today is an easy day.', 10000).catch(async () => {
-      const text = await app.text('.easy-line span');
-      assert.match(text, /^Today is an easy day\./);
-    });
+    await app.driver.wait(
+      async () => (await app.driver.findElements(By.css('.easy-line'))).length > 0 &&
+        (await app.text('.easy-line span')).startsWith('Today is an easy day.'),
+      10000,
+      'the easy day was not applied',
+    );
     await app.click('Put it back');
     await app.driver.wait(async () => (await app.driver.findElements(By.xpath("//button[normalize-space(.)='Put it back']"))).length === 0, 10000);
   });
@@ -190,6 +192,7 @@ describe('languages, themes and window sizes', () => {
           async () => (await app.driver.executeScript('return [document.documentElement.lang, document.documentElement.dataset.theme]')).join() === `${language},${theme}`,
           10000,
         );
+        await app.waitForText('.greeting', language === 'hr' ? 'Dobro jutro.' : 'Good morning.');
         const tasksLabel = language === 'hr' ? 'Zadaci' : 'Tasks';
         const todayLabel = language === 'hr' ? 'Danas' : 'Today';
         for (const [size, [width, height]] of Object.entries(SIZES)) {
