@@ -4,7 +4,8 @@
 # Screenshots go to BUILD_DIR/e2e-shots; the run prints the page-speed figures as "figure:" lines.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "${1:-$root/build/release}" && pwd)
+build=${1:-$root/build/release}
+[[ $build = /* ]] || build="$PWD/$build"
 env_script="$root/desktop/tests/e2e/desktop-env.sh"
 if [ ! -x "$build/desktop/program/kestro" ] || [ ! -f "$env_script" ]; then
   echo "e2e: no desktop program in $build (or no test desktop); skipped" >&2
