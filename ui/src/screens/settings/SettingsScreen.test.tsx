@@ -1,9 +1,10 @@
 import { act, fireEvent as domEvent, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { failWith, fakeBackend } from '../../test/fakeBackend';
-import { appSettings } from '../../test/records';
+import { failWith, fakeBackend, fireEvent } from '../../test/fakeBackend';
+import { appSettings, todayView } from '../../test/records';
 import { renderWith } from '../../test/render';
 import type { AppSettings, Preferences } from '../../shell/records';
+import { MainApp } from '../../shell/MainApp';
 import { SettingsScreen, toggledKinds } from './SettingsScreen';
 
 beforeEach(() => {
@@ -216,5 +217,29 @@ describe('settings screen', () => {
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Postavke');
     expect(switchNamed('Pokreni pri prijavi')).toBeTruthy();
     expect(screen.getByText('Verzija 0.3.0')).toBeTruthy();
+  });
+});
+
+describe('settings in the main window', () => {
+  it('choosing Hrvatski turns the whole window Croatian after the settings event', async () => {
+    const backend = Object.assign(fakeBackend(), { settings: appSettings({ language: 'en' }) });
+    backend.on('get_app_settings', () => backend.settings);
+    backend.on('get_today', () => todayView());
+    backend.on('get_preferences', () => preferences());
+    backend.on('update_app_settings', (args) => {
+      backend.settings = { ...backend.settings, ...(args.patch as Partial<AppSettings>) };
+      return null;
+    });
+    renderWith(backend, <MainApp />);
+    await waitFor(() => expect(screen.queryByRole('navigation')).not.toBeNull());
+    screen.getByRole('button', { name: 'Settings' }).click();
+    await waitFor(() => expect(screen.queryByRole('group', { name: 'Language' })).not.toBeNull());
+    screen.getByRole('button', { name: 'Hrvatski' }).click();
+    await act(async () => undefined);
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Settings');
+    await act(async () => fireEvent('kestro://settings-changed'));
+    await waitFor(() => expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Postavke'));
+    expect(screen.getByRole('button', { name: 'Danas' })).toBeTruthy();
+    expect(screen.getByRole('switch', { name: 'Pokreni pri prijavi' })).toBeTruthy();
   });
 });
