@@ -292,6 +292,15 @@ describe('quick-add field', () => {
     expect(document.activeElement).not.toBe(field);
   });
 
+  it('Enter straight after the last keystroke, before any render, adds the whole text', async () => {
+    const { backend, field } = await openField();
+    field.value = 'Buy stamps';
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+    field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    await settle();
+    expect(backend.callsOf('add_task')).toEqual([{ task: { title: 'Buy stamps' } }]);
+  });
+
   it('clicking elsewhere gives the keyboard back without returning it', async () => {
     const { backend, field } = await openField();
     field.blur();

@@ -56,7 +56,7 @@ export function QuickAdd(props: { request: QuickAddRequest }) {
     if (event.isComposing) return;
     if (event.key === 'Enter') {
       event.preventDefault();
-      const title = text.trim();
+      const title = (event.currentTarget as HTMLInputElement).value.trim();
       if (title === '') {
         giveBack(true);
         return;

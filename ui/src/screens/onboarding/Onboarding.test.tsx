@@ -118,6 +118,17 @@ describe('onboarding', () => {
     expect(titlesSent(backend)).toEqual(sent);
   });
 
+  it('Enter straight after the last keystroke, before any render, adds the whole text', async () => {
+    const backend = open();
+    await press('Continue');
+    const input = field();
+    input.value = 'Renew the passport';
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    await settle();
+    expect(titlesSent(backend)).toEqual([{ title: 'Renew the passport' }]);
+  });
+
   it('an idea chip puts its start word in the field, and Enter alone adds nothing', async () => {
     const backend = open();
     await press('Continue');

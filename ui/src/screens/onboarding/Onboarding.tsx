@@ -73,7 +73,9 @@ export function Onboarding(props: { settings: AppSettings; today: TodayView; dar
 
   /** Adds the field's text as a task; resolves false only when the add failed. */
   const addFromField = (): Promise<boolean> => {
-    const title = text.trim();
+    // The field itself is read: an Enter right after the last keystroke may come before the
+    // render that would have brought that keystroke into the state.
+    const title = (field.current?.value ?? text).trim();
     if (title === '' || startWords.includes(title)) return Promise.resolve(true);
     setText('');
     return commands.addTask({ title }).then(
