@@ -1,5 +1,6 @@
 // Onboarding from an empty store, every setting seen where it lands, and the float in both
-// layouts, in the real program. Run through ui/scripts/e2e.sh, inside the test desktop.
+// layouts, in the real program. Not yet in ui/scripts/e2e.sh: it has not run against the
+// program yet. Run it inside the test desktop the way that script runs screens.test.mjs.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';

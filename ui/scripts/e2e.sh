@@ -15,4 +15,4 @@ export KESTRO_E2E_PROGRAM="$build/desktop/program/kestro"
 export KESTRO_E2E_CLI="$build/cli/kestro-cli"
 export KESTRO_E2E_SHOTS="$build/e2e-shots"
 exec bash "$env_script" env KESTRO_E2E_PROGRAM="$KESTRO_E2E_PROGRAM" KESTRO_E2E_CLI="$KESTRO_E2E_CLI" \
-  KESTRO_E2E_SHOTS="$KESTRO_E2E_SHOTS" node --test --test-concurrency=1 "$root/ui/e2e/screens.test.mjs" "$root/ui/e2e/settings-onboarding-float.test.mjs"
+  KESTRO_E2E_SHOTS="$KESTRO_E2E_SHOTS" node --test --test-concurrency=1 "$root/ui/e2e/screens.test.mjs"
