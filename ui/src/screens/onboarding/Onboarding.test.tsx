@@ -183,6 +183,21 @@ describe('onboarding', () => {
     expect(backend.callsOf('set_preferences')).toEqual([]);
   });
 
+  it.each([
+    ['on the task step, stays so the text can be seen', 0, false],
+    ['after it, skips anyway', 1, true],
+  ])('skipping when the last add fails, %s', async (_case, continues, skips) => {
+    const backend = open();
+    await press('Continue');
+    backend.on('add_task', failWith('database error: locked'));
+    type('Water the plants');
+    for (let i = 0; i < continues; i++) await press('Continue');
+    await press('Skip');
+    await waitFor(() => expect(backend.callsOf('add_task').length).toBeGreaterThanOrEqual(1 + continues));
+    await settle();
+    expect(backend.callsOf('update_app_settings')).toEqual(skips ? [{ patch: { onboarded: true } }] : []);
+  });
+
   it('finishing untouched turns reminders off, leaves the float off, sends no autostart and dismisses the intro', async () => {
     const backend = open();
     await press('Continue');

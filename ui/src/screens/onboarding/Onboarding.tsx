@@ -115,7 +115,9 @@ export function Onboarding(props: { settings: AppSettings; today: TodayView; dar
 
   const skip = () =>
     once(async () => {
-      if (!(await addFromField())) return;
+      // A failed add puts its text back in the field for the user to see; past that step
+      // the field is gone, so skipping goes on rather than getting stuck on it.
+      if (!(await addFromField()) && step === 1) return;
       await commands.updateAppSettings({ onboarded: true });
     });
 
