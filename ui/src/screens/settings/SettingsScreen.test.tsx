@@ -105,6 +105,8 @@ describe('settings screen', () => {
     domEvent.change(from, { target: { value: text } });
     await act(async () => undefined);
     expect(sentPreferences(backend)).toEqual(minute === null ? [] : [preferences({ quietStartMinute: minute })]);
+    domEvent.blur(from);
+    expect(from.value).toBe(minute === null ? '22:00' : text);
   });
 
   it('keeps an edit on screen when storing it fails, and says why', async () => {

@@ -90,6 +90,11 @@ export function TimeField(props: { label: string; minute: number; onChange: (min
           const minute = minuteOfDayFromText((event.currentTarget as HTMLInputElement).value);
           if (minute !== null) props.onChange(minute);
         }}
+        onBlur={(event) => {
+          // A field left empty shows the stored time again rather than a blank.
+          const input = event.currentTarget as HTMLInputElement;
+          if (minuteOfDayFromText(input.value) === null) input.value = minuteOfDayText(props.minute);
+        }}
       />
     </label>
   );
