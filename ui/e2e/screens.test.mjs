@@ -29,10 +29,18 @@ describe('a first day', () => {
   it('starts with the greeting and the plan suggestion', async () => {
     await app.waitForText('.greeting', 'Good morning.');
     assert.equal(await headline(), 'What have you been putting off?');
-    const figures = await app.driver.executeScript(
-      "return performance.getEntriesByName('kestro-window-ready')[0]?.startTime ?? null",
+    // Marks the page sets: its script starting, its first frame with content, window_ready sent.
+    await app.driver.wait(
+      () => app.driver.executeScript("return performance.getEntriesByName('kestro-window-ready').length > 0"),
+      10000,
     );
-    console.log(`figure: navigation start to window ready ${Math.round(figures)} ms`);
+    const marks = await app.driver.executeScript(
+      "return Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, Math.round(m.startTime)]))",
+    );
+    console.log(
+      `figure: navigation start to window ready ${marks['kestro-window-ready']} ms ` +
+        `(script running at ${marks['kestro-script-start']} ms, content drawn at ${marks['kestro-content-drawn']} ms)`,
+    );
   });
 
   it('adds tasks from the Today screen, the first one through the card', async () => {

@@ -8,6 +8,7 @@ import { installPageGuards } from './shell/guards';
 import { MainApp } from './shell/MainApp';
 import { FloatApp } from './screens/float/FloatApp';
 
+performance.mark?.('kestro-script-start');
 const label = readWindowLabel(location.search);
 document.documentElement.dataset.window = label;
 installPageGuards(document);

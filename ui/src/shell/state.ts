@@ -1,7 +1,7 @@
 // Shared page state: application settings with the theme and language they resolve to, the
 // latest today view, and the one-time window-ready report. Pages never patch these copies;
 // they fetch again when the native side says something changed.
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { createTranslate, resolveLanguage } from '../i18n/lookup';
 import type { TranslationContextValue } from '../i18n/context';
 import { ignoreFailure, type Commands } from './commands';
@@ -11,7 +11,8 @@ import type { AppSettings, AvailableMinutes, ThemeSetting, TodayView } from './r
 export function useAppSettings(commands: Commands): AppSettings | null {
   const [settings, setSettings] = useState<AppSettings | null>(null);
   const fetchSettings = useLatestOnly(() => commands.getAppSettings(), setSettings);
-  useEffect(fetchSettings, []);
+  // Asked for as soon as the page is mounted, not after its first (empty) frame is painted.
+  useLayoutEffect(fetchSettings, []);
   useEvent('kestro://settings-changed', fetchSettings);
   return settings;
 }
@@ -26,7 +27,7 @@ export function useToday(commands: Commands): TodayState {
   const [view, setView] = useState<TodayView | null>(null);
   const [available, setAvailable] = useState<AvailableMinutes>(null);
   const fetchToday = useLatestOnly(() => commands.getToday(available), setView);
-  useEffect(fetchToday, [available]);
+  useLayoutEffect(fetchToday, [available]);
   useEvent('kestro://data-changed', fetchToday);
   return { view, available, setAvailable };
 }
@@ -115,6 +116,7 @@ export function useWindowReady(commands: Commands, contentShown: boolean): void 
   useEffect(() => {
     if (!contentShown || reported.current) return;
     reported.current = true;
+    performance.mark?.('kestro-content-drawn');
     const fontsReady = document.fonts?.ready ?? Promise.resolve();
     fontsReady.then(() => {
       let sent = false;
