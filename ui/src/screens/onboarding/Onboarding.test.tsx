@@ -1,9 +1,10 @@
 import { act, fireEvent as domEvent, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { failWith, fakeBackend } from '../../test/fakeBackend';
+import { failWith, fakeBackend, fireEvent } from '../../test/fakeBackend';
 import { appSettings, todayView } from '../../test/records';
 import { renderWith } from '../../test/render';
 import type { AppSettings, Preferences } from '../../shell/records';
+import { MainApp } from '../../shell/MainApp';
 import { finishPatch, Onboarding, preferencesAfter, type Answers } from './Onboarding';
 
 beforeEach(() => {
@@ -241,5 +242,28 @@ describe('onboarding', () => {
     backend.on('set_preferences', () => null);
     await press('Show me my one thing');
     await waitFor(() => expect(backend.callsOf('update_app_settings')).toHaveLength(1));
+  });
+});
+
+describe('onboarding in the main window', () => {
+  it('gives way to the shell on Today once finishing has set "onboarded"', async () => {
+    const backend = Object.assign(onboardingBackend(), { settings: appSettings({ onboarded: false }) });
+    backend.on('get_app_settings', () => backend.settings);
+    backend.on('get_today', () => todayView());
+    backend.on('update_app_settings', (args) => {
+      backend.settings = { ...backend.settings, ...(args.patch as Partial<AppSettings>) };
+      return null;
+    });
+    renderWith(backend, <MainApp />);
+    await waitFor(() => expect(screen.queryByRole('heading', { name: 'One thing at a time.' })).not.toBeNull());
+    expect(screen.queryByRole('navigation')).toBeNull();
+    await press('Continue');
+    await press('Continue');
+    await press('Show me my one thing');
+    await waitFor(() => expect(backend.settings.onboarded).toBe(true));
+    await act(async () => fireEvent('kestro://settings-changed'));
+    await waitFor(() => expect(screen.queryByRole('navigation')).not.toBeNull());
+    expect(screen.getByRole('button', { name: 'Today' }).getAttribute('aria-current')).toBe('page');
+    expect(screen.queryByText('KESTRO. FLOAT')).toBeNull();
   });
 });
