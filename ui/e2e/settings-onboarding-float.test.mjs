@@ -89,8 +89,8 @@ describe('onboarding from an empty store', () => {
     await app.driver.switchTo().activeElement().sendKeys('the dentist');
     await app.screenshot('onboarding-2-dark-en');
     await app.click('Continue');
-    const titles = cli('get_tasks').open.map((task) => task.title).sort();
-    assert.deepEqual(titles, ['Call the dentist', 'Renew the passport']);
+    const titles = () => cli('get_tasks').open.map((task) => task.title).sort().join(' | ');
+    await app.driver.wait(async () => titles() === 'Call the dentist | Renew the passport', 10000, 'the typed tasks were not added');
 
     await app.waitForText('.onboarding-title', 'You decide how much it speaks up.');
     await toggle('Remind me about my one thing');
@@ -155,11 +155,12 @@ describe('settings where they land', () => {
 
   for (const [language, theme] of [['en', 'light'], ['hr', 'light'], ['hr', 'dark'], ['en', 'dark']]) {
     it(`reads ${language} in ${theme} in both windows`, async () => {
-      await app.click(theme === 'light' ? (language === 'hr' ? 'Svijetla' : 'Light') : language === 'hr' ? 'Tamna' : 'Dark');
+      // The language chips read the same in both languages; the theme chips follow it.
       await app.click(language === 'hr' ? 'Hrvatski' : 'English');
+      await app.waitForText('.page-title', language === 'hr' ? 'Postavke' : 'Settings');
+      await app.click(theme === 'light' ? (language === 'hr' ? 'Svijetla' : 'Light') : language === 'hr' ? 'Tamna' : 'Dark');
       const state = 'return [document.documentElement.lang, document.documentElement.dataset.theme].join()';
       await app.driver.wait(async () => (await app.driver.executeScript(state)) === `${language},${theme}`, 10000);
-      await app.waitForText('.page-title', language === 'hr' ? 'Postavke' : 'Settings');
       await app.screenshot(`settings-${theme}-${language}`);
       await inWindow('float', async () => {
         await app.driver.wait(async () => (await app.driver.executeScript(state)) === `${language},${theme}`, 10000);
