@@ -9,6 +9,7 @@ import { fileURLToPath } from 'node:url';
 const OUT = fileURLToPath(new URL('../src/assets/art/', import.meta.url));
 const WIDTH = 1600;
 const HEIGHT = 900;
+const MARGIN = 160;
 const SIZES = [
   { suffix: '', width: 1600, quality: 70 },
   { suffix: '-s', width: 480, quality: 72 },
@@ -144,10 +145,12 @@ function mistSvg(art) {
     const y = (range.base + 0.02) * HEIGHT;
     const ry = 34 + i * 10;
     const o = (art.mistOpacity * (0.55 + next() * 0.3)).toFixed(2);
-    return `<ellipse cx="${0.62 * WIDTH}" cy="${y.toFixed(1)}" rx="${WIDTH * (0.55 + i * 0.1)}" ry="${ry}" fill="${art.mist}" opacity="${o}"/>`;
+    return `<ellipse cx="${0.62 * WIDTH}" cy="${y.toFixed(1)}" rx="${WIDTH * (0.95 + i * 0.1)}" ry="${ry}" fill="${art.mist}" opacity="${o}"/>`;
   }).join('');
-  return `<svg xmlns="http://www.w3.org/2000/svg" width="${WIDTH}" height="${HEIGHT}" viewBox="0 0 ${WIDTH} ${HEIGHT}">
-  <defs><filter id="soft" x="-20%" y="-50%" width="140%" height="200%"><feGaussianBlur stdDeviation="28"/></filter></defs>
+  // Drawn with a margin that is cut off afterwards: a blur near the canvas edge would pull in
+  // transparency and leave a dark rim.
+  return `<svg xmlns="http://www.w3.org/2000/svg" width="${WIDTH + 2 * MARGIN}" height="${HEIGHT + 2 * MARGIN}" viewBox="${-MARGIN} ${-MARGIN} ${WIDTH + 2 * MARGIN} ${HEIGHT + 2 * MARGIN}">
+  <defs><filter id="soft" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="28"/></filter></defs>
   <g filter="url(#soft)">${bands}
     <rect x="-200" y="${HEIGHT * 0.78}" width="${WIDTH + 400}" height="${HEIGHT * 0.5}" fill="${art.mist}" opacity="${(art.mistOpacity * 0.6).toFixed(2)}"/>
   </g>
@@ -156,10 +159,14 @@ function mistSvg(art) {
 
 mkdirSync(OUT, { recursive: true });
 for (const [name, art] of Object.entries(BASES)) {
-  for (const [layer, svg] of [['clear', clearSvg(art)], ['mist', mistSvg(art)]]) {
+  const layers = [
+    ['clear', await sharp(Buffer.from(clearSvg(art))).png().toBuffer()],
+    ['mist', await sharp(Buffer.from(mistSvg(art))).extract({ left: MARGIN, top: MARGIN, width: WIDTH, height: HEIGHT }).png().toBuffer()],
+  ];
+  for (const [layer, picture] of layers) {
     for (const size of SIZES) {
       const file = `${OUT}${name}-${layer}${size.suffix}.webp`;
-      await sharp(Buffer.from(svg))
+      await sharp(picture)
         .resize({ width: size.width })
         .webp({ quality: size.quality, alphaQuality: 90, effort: 6, smartSubsample: true })
         .toFile(file);
