@@ -164,12 +164,16 @@ int run_program(Platform& platform, const std::vector<std::string>& args, Progra
   if (first.main_window) {
     if (auto made = show_main_window(services); !made) return fail_start(made.error());
   }
+  if (!runtime.background().start(std::move(options.background_sleep))) {
+    return fail_start("the background worker did not start");
+  }
   if (options.on_started) options.on_started(runtime);
 
   const int code = platform.run();
 
-  // Actions still running use windows and the store; they end before the state does.
+  // Actions and the worker use windows and the store; they end before the state does.
   runtime.join_actions();
+  runtime.background().stop();
   if (runtime.state().placement_dirty.load()) save_placement(runtime.state());
   platform.set_listener(nullptr);
   return code;

@@ -77,6 +77,8 @@ struct ProgramOptions {
   // None: the per-user data folder.
   std::optional<std::filesystem::path> data_dir;
   std::function<LocalNow()> clock = now_local;
+  // The background worker's sleep between passes; none: three seconds of real time.
+  BackgroundWorker::Sleep background_sleep;
   // Runs once the runtime exists, before the loop (a backend's own wiring, tests).
   std::function<void(AppRuntime&)> on_started;
 };

@@ -29,7 +29,10 @@ AppRuntime::AppRuntime(Store store, Platform& platform, RuntimeOptions options)
                 options.notifications ? *options.notifications
                                       : static_cast<NotificationPort&>(reminders_),
                 std::move(options.clock)},
-      dispatcher_(services_, options.workers) {
+      dispatcher_(services_, options.workers),
+      background_(services_, [this](std::string title, std::string body) {
+        reminders_.post_toast(std::move(title), std::move(body));
+      }) {
   FloatPlacement placement = state_.with_store([](Store& store) { return read_placement(store); });
   state_.with_placement([&](FloatPlacement& live) { live = std::move(placement); });
 }
@@ -37,6 +40,7 @@ AppRuntime::AppRuntime(Store store, Platform& platform, RuntimeOptions options)
 AppRuntime::~AppRuntime() {
   // Actions use the services; they end before anything else does.
   actions_.join_all();
+  background_.stop();
 }
 
 Reply AppRuntime::call(std::string_view window, std::string_view command,

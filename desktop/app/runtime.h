@@ -1,9 +1,10 @@
 // AppRuntime: the one place that builds the running program over a platform backend: the
 // shared state, the event delivery, the reminder thread, the services bundle, the command
-// dispatcher and the short-lived action threads. kestro-cli, the desktop program, the tests
-// and the fuzz target all build it here. The runtime owns all of it; the platform and any
-// injected sink or notification port belong to the caller and must outlive it. Teardown runs
-// in reverse: action threads joined, dispatcher drained, reminder thread drained, store closed.
+// dispatcher, the background worker and the short-lived action threads. kestro-cli, the desktop
+// program, the tests and the fuzz target all build it here. The runtime owns all of it; the
+// platform and any injected sink or notification port belong to the caller and must outlive it.
+// Teardown runs in reverse: action threads joined, background worker stopped, dispatcher drained,
+// reminder thread drained, store closed.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,7 @@
 #include "desktop/app/app_state.h"
 #include "desktop/app/events.h"
 #include "desktop/app/services.h"
+#include "desktop/background/worker.h"
 #include "desktop/commands/dispatcher.h"
 #include "desktop/notify/notifications.h"
 #include "desktop/platform/platform.h"
@@ -66,6 +68,7 @@ class AppRuntime {
   void start_action(std::function<void(AppServices&)> action);
   // Joins the action threads now (at exit, before the state they use is torn down).
   void join_actions() { actions_.join_all(); }
+  BackgroundWorker& background() { return background_; }
 
  private:
   // Every event goes to the pages of all windows, and to the extra sink when there is one.
@@ -85,6 +88,7 @@ class AppRuntime {
   Notifications reminders_;
   AppServices services_;
   Dispatcher dispatcher_;
+  BackgroundWorker background_;
   ActionThreads actions_;
 };
 

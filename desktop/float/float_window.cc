@@ -284,6 +284,36 @@ void float_moved(AppServices& services) {
   services.state.placement_dirty.store(true);
 }
 
+void step_aside(AppServices& services) {
+  if (!get_bool_setting(services.state, kFloatOnTopSetting) || !float_visible(services)) return;
+  auto foreground = services.platform.foreground_window();
+  const bool covered = foreground && !foreground->own && foreground->covers_monitor;
+  if (services.state.stepped_aside.exchange(covered) != covered) {
+    (void)services.platform.set_always_on_top(kFloatLabel, !covered);
+  }
+}
+
+void keep_float_on_screen(AppServices& services) {
+  Platform& platform = services.platform;
+  if (!float_visible(services)) return;
+  auto client = platform.client_rect(kFloatLabel);
+  if (!client) return;
+  auto monitors = platform.monitors(kFloatLabel);
+  if (monitors.empty() || best_overlap(monitors, *client)) return;
+  FloatPlacement placement = services.state.placement();
+  auto chosen = choose_placement(std::nullopt, monitors, placement.width(), placement.height());
+  if (!chosen) return;
+  {
+    std::lock_guard geometry(services.state.geometry_mutex());
+    move_float(services, *chosen);
+    services.state.with_placement([&](FloatPlacement& live) {
+      live.x = chosen->x;
+      live.y = chosen->y;
+    });
+  }
+  services.state.placement_dirty.store(true);
+}
+
 void save_placement(AppState& state) {
   state.with_placement([&](FloatPlacement& live) {
     // Cleared first: a move that lands while we write marks it dirty again.

@@ -69,6 +69,14 @@ PlatformResult float_set_mode(AppServices& services, std::string_view mode);
 // mode's width within its limits) and the placement is marked dirty. Ignored while we move
 // the float ourselves, and when the rectangle cannot be read.
 void float_moved(AppServices& services);
+// The full-screen step-aside, once per background pass: only while "float.onTop" is on and the
+// float is visible. A foreign foreground window covering its monitor suspends the float's
+// always-on-top; the change alone is applied, so a refused call is tried again only after the
+// next change.
+void step_aside(AppServices& services);
+// The off-screen rescue, once a minute: a float that overlaps no monitor's work area goes
+// back to the bottom right of the current monitor, with its mode's size.
+void keep_float_on_screen(AppServices& services);
 // Writes the placement to "float.placement" and clears the dirty flag; when the write fails
 // the flag stays set, so the next attempt tries again.
 void save_placement(AppState& state);

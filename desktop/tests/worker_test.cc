@@ -1,0 +1,297 @@
+// The background worker pass by pass: the minute work on every 20th pass only, the placement
+// written back when it changed, the full-screen step-aside, the off-screen rescue, the Today
+// fingerprint after midnight, and the reminder rules at the edges of their window, quiet hours
+// and content. Invariant defended: a channel fires at most once a day, never in quiet hours.
+#include <gmock/gmock.h>
+
+#include "desktop/background/reminders.h"
+#include "desktop/float/float_window.h"
+#include "desktop/tests/worker_fixture.h"
+
+namespace kestro {
+namespace {
+
+using testing::clock_at;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::WorkerTest;
+
+constexpr int at(int hours, int minutes) {
+  return hours * 60 + minutes;
+}
+
+TEST_F(WorkerTest, MinuteWorkRunsOnEveryTwentiethPassAndTheDayChangeRefreshesThePages) {
+  set_clock(clock_at("2026-03-10", at(23, 58)));
+  worker_->prime();
+  run_minute();
+  EXPECT_THAT(events_.take(), IsEmpty()) << "nothing changed";
+
+  set_clock(clock_at("2026-03-11", at(0, 0)));
+  for (std::uint64_t i = 1; i < kTicksPerMinute; ++i) worker_->tick();
+  EXPECT_THAT(events_.take(), IsEmpty()) << "the minute work waits for the twentieth pass";
+  worker_->tick();
+  EXPECT_THAT(events_.take(), ElementsAre("kestro://data-changed"));
+  run_minute();
+  EXPECT_THAT(events_.take(), IsEmpty()) << "the same day is announced once";
+}
+
+TEST_F(WorkerTest, WritesAMovedPlacementBackOnTheNextPass) {
+  ASSERT_TRUE(ensure_float(services()));
+  platform_.user_moves_window("float", Rect{100, 200, 300, 120});
+  EXPECT_TRUE(state().placement_dirty.load());
+  EXPECT_EQ(setting("float.placement"), "<absent>");
+  worker_->tick();
+  EXPECT_FALSE(state().placement_dirty.load());
+  auto saved = placement_from_json(setting("float.placement"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->x, 100);
+  EXPECT_EQ(saved->y, 200);
+  EXPECT_EQ(saved->micro_width, 300);
+}
+
+TEST_F(WorkerTest, StepsAsideForAForeignFullScreenWindowOnly) {
+  struct Case {
+    const char* name;
+    bool on_top;
+    bool visible;
+    bool foreign;
+    bool covers;
+    bool expected_on_top;
+  };
+  const Case cases[] = {
+      {"full-screen video in front", true, true, true, true, false},
+      {"maximised window with a title bar", true, true, true, false, true},
+      {"our own window covering the screen", true, true, false, true, true},
+      {"float hidden: nothing to do", true, false, true, true, true},
+      {"not on top: nothing to do", false, true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    if (platform_.window_exists("float")) {
+      ASSERT_TRUE(platform_.close_window("float"));
+    }
+    state().stepped_aside.store(false);
+    put_setting("float.onTop", c.on_top ? "true" : "false");
+    ASSERT_TRUE(ensure_float(services()));
+    if (c.visible) {
+      ASSERT_TRUE(platform_.show_window("float"));
+    }
+    if (c.foreign) {
+      platform_.set_foreign_foreground(FocusToken{"video"}, c.covers);
+    } else {
+      ASSERT_TRUE(platform_.focus_window("float"));
+    }
+    worker_->tick();
+    EXPECT_EQ(platform_.window("float")->always_on_top, c.expected_on_top) << c.name;
+  }
+
+  // The video leaves full screen: the float returns to the top on the next pass.
+  put_setting("float.onTop", "true");
+  platform_.set_foreign_foreground(FocusToken{"video"}, true);
+  worker_->tick();
+  EXPECT_FALSE(platform_.window("float")->always_on_top);
+  EXPECT_TRUE(state().stepped_aside.load());
+  platform_.set_foreign_foreground(FocusToken{"video"}, false);
+  worker_->tick();
+  EXPECT_TRUE(platform_.window("float")->always_on_top);
+  EXPECT_FALSE(state().stepped_aside.load());
+}
+
+TEST_F(WorkerTest, BringsAFloatOnAnUnpluggedMonitorBack) {
+  platform_.set_monitors(
+      {Monitor{Rect{0, 0, 1920, 1080}, Rect{0, 0, 1920, 1040}, 1.0, false},
+       Monitor{Rect{1920, 0, 1920, 1080}, Rect{1920, 0, 1920, 1040}, 1.0, false}});
+  ASSERT_TRUE(ensure_float(services()));
+  ASSERT_TRUE(platform_.show_window("float"));
+  platform_.user_moves_window("float", Rect{2500, 300, 280, 120});
+  // The right-hand monitor is unplugged.
+  platform_.set_monitors({Monitor{Rect{0, 0, 1920, 1080}, Rect{0, 0, 1920, 1040}, 1.0, false}});
+  run_minute();
+  const Rect expected{1920 - 24 - 280, 1040 - 120 - 24, 280, 120};
+  EXPECT_EQ(platform_.window("float")->client, expected);
+  EXPECT_EQ(state().placement().x, expected.x);
+  EXPECT_EQ(state().placement().y, expected.y);
+}
+
+TEST_F(WorkerTest, RemindersFollowTheirWindowQuietHoursAndContent) {
+  struct Case {
+    const char* name;
+    bool morning;
+    int morning_at;
+    bool evening;
+    int evening_at;
+    int quiet_start;
+    int quiet_end;
+    int tasks_due_tomorrow;
+    bool undated_task;
+    int first_evaluation;
+    std::vector<std::string> expected_channels;  // in the order shown
+    std::vector<std::string> expected_markers;   // "morning", "evening" written today
+  };
+  const Case cases[] = {
+      {"started at 10:30 for an 08:00 reminder",
+       true,
+       at(8, 0),
+       false,
+       0,
+       at(22, 0),
+       at(7, 0),
+       0,
+       true,
+       at(10, 30),
+       {"morning"},
+       {"morning"}},
+      {"started at 11:30 for an 08:00 reminder",
+       true,
+       at(8, 0),
+       false,
+       0,
+       at(22, 0),
+       at(7, 0),
+       0,
+       true,
+       at(11, 30),
+       {},
+       {}},
+      {"21:30 evening reminder first evaluated at 22:10 in quiet hours",
+       false,
+       0,
+       true,
+       at(21, 30),
+       at(22, 0),
+       at(7, 0),
+       1,
+       false,
+       at(22, 10),
+       {},
+       {}},
+      {"quiet hours equal at both ends are none",
+       false,
+       0,
+       true,
+       at(23, 0),
+       at(23, 0),
+       at(23, 0),
+       1,
+       false,
+       at(23, 30),
+       {"evening"},
+       {"evening"}},
+      {"evening with nothing due tomorrow still spends the day",
+       false,
+       0,
+       true,
+       at(19, 0),
+       at(22, 0),
+       at(7, 0),
+       0,
+       true,
+       at(19, 5),
+       {},
+       {"evening"}},
+      {"morning with no task to name spends the day",
+       true,
+       at(8, 0),
+       false,
+       0,
+       at(22, 0),
+       at(7, 0),
+       0,
+       false,
+       at(8, 0),
+       {},
+       {"morning"}},
+      {"both due in one minute: morning first",
+       true,
+       at(18, 0),
+       true,
+       at(18, 0),
+       at(22, 0),
+       at(7, 0),
+       2,
+       true,
+       at(18, 1),
+       {"morning", "evening"},
+       {"morning", "evening"}},
+      {"inside quiet hours that do not wrap",
+       true,
+       at(12, 0),
+       false,
+       0,
+       at(12, 0),
+       at(13, 0),
+       0,
+       true,
+       at(12, 30),
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    HeadlessPlatform platform;
+    testing::FakeNotifications fake;
+    RuntimeOptions options;
+    options.data_dir = dir.path();
+    LocalNow now = clock_at("2026-03-10", c.first_evaluation);
+    options.clock = [&now] { return now; };
+    options.notifications = &fake;
+    auto runtime = AppRuntime::open(platform, std::move(options));
+    ASSERT_TRUE(runtime);
+    AppState& app = (*runtime)->state();
+    Preferences prefs;
+    prefs.reminder_morning = c.morning;
+    prefs.reminder_morning_minute = c.morning_at;
+    prefs.reminder_evening = c.evening;
+    prefs.reminder_evening_minute = c.evening_at;
+    prefs.quiet_start_minute = c.quiet_start;
+    prefs.quiet_end_minute = c.quiet_end;
+    ASSERT_TRUE(app.with_store([&](Store& s) { return save_preferences(s, prefs); }));
+    for (int i = 0; i < c.tasks_due_tomorrow; ++i) {
+      ASSERT_TRUE((*runtime)
+                      ->call("main", "add_task",
+                             R"({"task":{"title":"Due )" + std::to_string(i) +
+                                 R"(","dueDate":"2026-03-11"}})")
+                      .ok);
+    }
+    if (c.undated_task) {
+      ASSERT_TRUE((*runtime)->call("main", "add_task", R"({"task":{"title":"Write"}})").ok);
+    }
+
+    std::vector<std::string> channels;
+    for (const Reminder& r : evaluate_reminders(app, now)) channels.push_back(r.channel);
+    EXPECT_EQ(channels, c.expected_channels);
+    std::vector<std::string> markers;
+    for (const char* channel : {"morning", "evening"}) {
+      auto value =
+          app.with_store([&](Store& s) { return get_setting(s, sent_marker_key(channel)); });
+      if (value && value->has_value() && **value == "2026-03-10") markers.push_back(channel);
+    }
+    EXPECT_EQ(markers, c.expected_markers);
+    EXPECT_THAT(evaluate_reminders(app, now), IsEmpty()) << "at most once a day";
+  }
+}
+
+TEST_F(WorkerTest, TheEveningReminderNamesTheBestTaskDueTomorrow) {
+  Preferences prefs;
+  prefs.reminder_evening = true;
+  prefs.reminder_evening_minute = at(19, 0);
+  save_prefs(prefs);
+  add_task("Small", "2026-03-11");
+  add_task("Important", "2026-03-11", 2);
+  add_task("Later", "2026-03-12", 2);
+  set_clock(clock_at("2026-03-10", at(19, 30)));
+  worker_->prime();
+  run_minute();
+  ASSERT_EQ(toasts_.size(), 1u);
+  EXPECT_EQ(toasts_[0].title, "2 things are due tomorrow");
+  EXPECT_EQ(toasts_[0].body, "First: Important");
+
+  toasts_.clear();
+  set_clock(clock_at("2026-03-11", at(19, 30)));
+  add_task("Alone", "2026-03-12");
+  run_minute();
+  ASSERT_EQ(toasts_.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kestro
