@@ -102,13 +102,11 @@ std::vector<Reminder> evaluate_reminders(AppState& state, const LocalNow& clock)
   });
 }
 
-void post_reminders(const std::vector<Reminder>& reminders, std::string_view language,
-                    const std::function<void(std::string title, std::string body)>& post) {
-  for (const Reminder& reminder : reminders) {
-    const Json params = Json::parse(reminder.params.dump());
-    post(translate(language, reminder.title_key, params),
-         translate(language, reminder.body_key, params));
-  }
+std::pair<std::string, std::string> translate_reminder(const Reminder& reminder,
+                                                       std::string_view language) {
+  const Json params = Json::parse(reminder.params.dump());
+  return {translate(language, reminder.title_key, params),
+          translate(language, reminder.body_key, params)};
 }
 
 }  // namespace kestro

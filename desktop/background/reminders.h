@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/clock/clock.h"
@@ -46,8 +47,8 @@ std::optional<Reminder> compose_evening(const RecommendationContext& ctx);
 // channels handled before it keep their markers.
 std::vector<Reminder> evaluate_reminders(AppState& state, const LocalNow& clock);
 
-// Translates each reminder in `language` and hands title and body to `post`, in order.
-void post_reminders(const std::vector<Reminder>& reminders, std::string_view language,
-                    const std::function<void(std::string title, std::string body)>& post);
+// The reminder's title and body in `language`.
+std::pair<std::string, std::string> translate_reminder(const Reminder& reminder,
+                                                       std::string_view language);
 
 }  // namespace kestro

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "core/engine/today.h"
-#include "desktop/background/reminders.h"
 #include "desktop/float/float_window.h"
 #include "desktop/notify/notifications.h"
 
@@ -81,7 +80,11 @@ void BackgroundWorker::minute() {
 
   const std::vector<Reminder> reminders = evaluate_reminders(services_.state, services_.clock());
   if (!reminders.empty() && post_toast_) {
-    post_reminders(reminders, resolve_language(services_.state, services_.platform), post_toast_);
+    const std::string language = resolve_language(services_.state, services_.platform);
+    for (const Reminder& reminder : reminders) {
+      auto [title, body] = translate_reminder(reminder, language);
+      post_toast_(reminder, std::move(title), std::move(body));
+    }
   }
 
   // A fresh reading: the evaluation above may have taken a while.

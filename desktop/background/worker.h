@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "desktop/app/services.h"
+#include "desktop/background/reminders.h"
 
 namespace kestro {
 
@@ -30,8 +31,9 @@ class BackgroundWorker {
  public:
   // Waits `interval` and answers true, or answers false at once when the worker must stop.
   using Sleep = std::function<bool(std::chrono::milliseconds interval)>;
-  // Hands a translated reminder to the notification thread.
-  using PostToast = std::function<void(std::string title, std::string body)>;
+  // Hands a reminder, translated into title and body, to the notification thread.
+  using PostToast =
+      std::function<void(const Reminder& reminder, std::string title, std::string body)>;
 
   BackgroundWorker(AppServices& services, PostToast post_toast);
   // Stops and joins the thread, when it runs.
