@@ -1,0 +1,35 @@
+import { act, render, screen } from '@testing-library/preact';
+import { describe, expect, it } from 'vitest';
+import { fakeBackend, fireEvent } from '../test/fakeBackend';
+import { todayView } from '../test/records';
+import { createCommands } from './commands';
+import type { TodayView } from './records';
+import { useToday } from './state';
+
+function TodayProbe(props: { commands: ReturnType<typeof createCommands> }) {
+  const today = useToday(props.commands);
+  return <p>{today.view?.greetingKey ?? 'loading'}</p>;
+}
+
+describe('today state', () => {
+  it('keeps the answer to the latest request when answers arrive out of order', async () => {
+    const answers: ((view: TodayView) => void)[] = [];
+    const backend = fakeBackend({ get_today: () => new Promise<TodayView>((resolve) => answers.push(resolve)) });
+    render(<TodayProbe commands={createCommands(backend.transport)} />);
+    await act(async () => fireEvent('kestro://data-changed'));
+    expect(answers).toHaveLength(2);
+    await act(async () => answers[1](todayView({ greetingKey: 'greeting.evening' })));
+    await act(async () => answers[0](todayView({ greetingKey: 'greeting.morning' })));
+    expect(screen.getByText('greeting.evening')).toBeTruthy();
+  });
+
+  it('stops listening for changes once its view is gone', async () => {
+    const backend = fakeBackend({ get_today: () => todayView() });
+    const { unmount } = render(<TodayProbe commands={createCommands(backend.transport)} />);
+    await act(async () => fireEvent('kestro://data-changed'));
+    expect(backend.callsOf('get_today')).toHaveLength(2);
+    unmount();
+    fireEvent('kestro://data-changed');
+    expect(backend.callsOf('get_today')).toHaveLength(2);
+  });
+});
