@@ -18,8 +18,14 @@ describe('today state', () => {
     render(<TodayProbe commands={createCommands(backend.transport)} />);
     await act(async () => fireEvent('kestro://data-changed'));
     expect(answers).toHaveLength(2);
-    await act(async () => answers[1](todayView({ greetingKey: 'greeting.evening' })));
-    await act(async () => answers[0](todayView({ greetingKey: 'greeting.morning' })));
+    await act(async () => {
+      answers[1](todayView({ greetingKey: 'greeting.evening' }));
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    });
+    await act(async () => {
+      answers[0](todayView({ greetingKey: 'greeting.morning' }));
+      await new Promise((resolve) => setTimeout(resolve, 10));
+    });
     expect(screen.getByText('greeting.evening')).toBeTruthy();
   });
 
