@@ -108,32 +108,63 @@ export class App {
   }
 
   async click(name, within = 'body') {
-    const element = await this.button(name, within);
-    await this.driver.wait(until.elementIsEnabled(element), 5000);
-    await element.click();
+    await retryStale(async () => {
+      const element = await this.button(name, within);
+      await this.driver.wait(until.elementIsEnabled(element), 5000);
+      await element.click();
+    });
+  }
+
+  /** Clicks the first element matching css, found again if a refresh replaced it. */
+  async clickCss(css) {
+    await retryStale(async () => {
+      const element = await this.driver.wait(until.elementLocated(By.css(css)), 10000);
+      await element.click();
+    });
   }
 
   async text(css) {
-    const element = await this.driver.wait(until.elementLocated(By.css(css)), 10000);
-    return element.getText();
+    return retryStale(async () => {
+      const element = await this.driver.wait(until.elementLocated(By.css(css)), 10000);
+      return element.getText();
+    });
   }
 
-  /** Waits until the element matched by css shows exactly this text. */
-  async waitForText(css, expected, timeout = 10000) {
-    await this.driver.wait(async () => {
+  /** The texts of every element matching css right now. */
+  async texts(css) {
+    return retryStale(async () => {
       const elements = await this.driver.findElements(By.css(css));
-      for (const element of elements) {
-        if ((await element.getText()).trim() === expected) return true;
+      return Promise.all(elements.map((element) => element.getText()));
+    });
+  }
+
+  /** Waits for a condition; a condition that met a replaced element is simply asked again. */
+  async until(condition, message, timeout = 10000) {
+    await this.driver.wait(async () => {
+      try {
+        return await condition();
+      } catch (error) {
+        if (isStale(error)) return false;
+        throw error;
       }
-      return false;
-    }, timeout, `no ${css} showing "${expected}"`);
+    }, timeout, message);
+  }
+
+  /** Waits until an element matched by css shows exactly this text. */
+  async waitForText(css, expected, timeout = 10000) {
+    await this.until(
+      async () => (await this.texts(css)).some((text) => text.trim() === expected),
+      `no ${css} showing "${expected}"`,
+      timeout,
+    );
   }
 
   async typeInto(css, text) {
-    const field = await this.driver.wait(until.elementLocated(By.css(css)), 10000);
-    await field.clear();
-    await field.sendKeys(text);
-    return field;
+    await retryStale(async () => {
+      const field = await this.driver.wait(until.elementLocated(By.css(css)), 10000);
+      await field.clear();
+      await field.sendKeys(text);
+    });
   }
 
   async resize(width, height) {
@@ -145,6 +176,20 @@ export class App {
     mkdirSync(shotDir, { recursive: true });
     await sleep(1300); // let the art and the mist finish fading
     writeFileSync(`${shotDir}/${name}.png`, await this.driver.takeScreenshot(), 'base64');
+  }
+}
+
+// The page redraws from every refetch, so an element found a moment ago may have been replaced.
+const isStale = (error) => error?.name === 'StaleElementReferenceError' || /stale/i.test(String(error?.message));
+
+async function retryStale(action, attempts = 5) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await action();
+    } catch (error) {
+      if (!isStale(error) || attempt >= attempts) throw error;
+      await sleep(100);
+    }
   }
 }
 

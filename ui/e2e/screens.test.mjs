@@ -3,7 +3,6 @@
 // screen at both window sizes. Run through ui/scripts/e2e.sh.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { By } from 'selenium-webdriver';
 import { cli, startProgram } from './harness.mjs';
 
 const CLOCK = '2026-03-10 09:00:00'; // a Tuesday morning
@@ -69,7 +68,7 @@ describe('a first day', () => {
       await app.click('Add task', '.add-task');
       await app.waitForText('.task-title', title);
     }
-    const metas = await Promise.all((await app.driver.findElements(By.css('.task-meta'))).map((e) => e.getText()));
+    const metas = await app.texts('.task-meta');
     assert.ok(metas.includes('Important · Today · 30 min'), metas.join(' | '));
     assert.ok(metas.includes('Tomorrow · 10 min'), metas.join(' | '));
   });
@@ -115,9 +114,18 @@ describe('answering the card', () => {
       const done = arguments[arguments.length - 1];
       const button = [...document.querySelectorAll('.next-actions button')].find((b) => b.textContent.trim() === 'What should I do now?');
       const start = performance.now();
-      button.click();
-      requestAnimationFrame(() => done(performance.now() - start));`);
-    console.log(`figure: ask again to next card drawn ${Math.round(timing)} ms`);
+      const observer = new MutationObserver(() => {
+        if (!document.querySelector('.next-card.is-settled')) {
+          observer.disconnect();
+          const updated = performance.now() - start;
+          requestAnimationFrame(() => done([updated, performance.now() - start]));
+        }
+      });
+      observer.observe(document.body, { subtree: true, childList: true });
+      button.click();`);
+    console.log(
+      `figure: ask again to next card in the page ${Math.round(timing[0])} ms, drawn ${Math.round(timing[1])} ms`,
+    );
     assert.notEqual(await headline(), first);
     assert.notEqual(await headline(), 'Done.');
   });
@@ -126,7 +134,7 @@ describe('answering the card', () => {
     for (const answer of ['Later', 'Not today']) {
       const before = await headline();
       await app.click(answer);
-      await app.driver.wait(async () => (await headline()) !== before, 10000, `${answer} kept "${before}"`);
+      await app.until(async () => (await headline()) !== before, `${answer} kept "${before}"`);
     }
   });
 
@@ -134,13 +142,14 @@ describe('answering the card', () => {
     await app.click('Something else');
     await app.waitForText('.next-alternatives .eyebrow', 'I HAVE');
     await app.click('30 min', '.next-alternatives');
-    const chip = await app.button('30 min', '.next-alternatives');
-    await app.driver.wait(async () => (await chip.getAttribute('aria-pressed')) === 'true', 5000);
-    const alternatives = await app.driver.findElements(By.css('.alternative'));
+    await app.until(
+      async () => (await (await app.button('30 min', '.next-alternatives')).getAttribute('aria-pressed')) === 'true',
+      'the 30-minute chip is not on',
+    );
+    const alternatives = await app.texts('.alternative-headline');
     if (alternatives.length > 0) {
-      const chosen = await alternatives[0].findElement(By.css('.alternative-headline')).getText();
-      await alternatives[0].click();
-      await app.waitForText('.next-headline', chosen);
+      await app.clickCss('.alternative');
+      await app.waitForText('.next-headline', alternatives[0]);
     }
     await app.click('Something else');
     await app.click('Any time', '.next-alternatives');
@@ -151,42 +160,33 @@ describe('answering the card', () => {
 describe('wins', () => {
   it('completing and reopening a win changes the progress', async () => {
     const before = await winsProgress();
-    const check = await app.driver.findElement(By.css('.win.is-open .check'));
-    await check.click();
-    await app.driver.wait(async () => (await winsProgress()) !== before, 10000);
-    const done = await app.driver.findElement(By.css('.win.is-done .check'));
-    await done.click();
+    await app.clickCss('.win.is-open .check');
+    await app.until(async () => (await winsProgress()) !== before, 'the progress did not move');
+    await app.clickCss('.win.is-done .check');
     await app.waitForText('.wins .card-count', before);
   });
 
   it('"Suggest another" replaces a win', async () => {
-    const row = await app.driver.findElement(By.css('.win:has(.win-replace)'));
-    const label = await row.findElement(By.css('.win-label')).getText();
-    await app.driver.executeScript('arguments[0].focus()', await row.findElement(By.css('.win-replace')));
-    await row.findElement(By.css('.win-replace')).click();
-    await app.driver.wait(async () => {
-      const labels = await Promise.all((await app.driver.findElements(By.css('.win-label'))).map((e) => e.getText()));
-      return !labels.includes(label);
-    }, 10000, `"${label}" was not replaced`);
+    const label = await app.text('.win:has(.win-replace) .win-label');
+    await app.driver.executeScript("document.querySelector('.win .win-replace').focus()");
+    await app.clickCss('.win .win-replace');
+    await app.until(async () => !(await app.texts('.win-label')).includes(label), `"${label}" was not replaced`);
   });
 });
 
 describe('the easy day', () => {
   it('is applied from the sheet and put back', async () => {
-    await app.driver.wait(async () => (await app.driver.findElements(By.xpath("//button[normalize-space(.)='Make today easier']"))).length > 0, 10000);
     await app.click('Make today easier');
     await app.waitForText('.dialog-title', 'A lighter today');
     await app.waitForText('.easy-section .eyebrow', 'STAYS TODAY');
     await app.screenshot('easy-sheet-dark-en-default');
     await app.click('Make it easier');
-    await app.driver.wait(
-      async () => (await app.driver.findElements(By.css('.easy-line'))).length > 0 &&
-        (await app.text('.easy-line span')).startsWith('Today is an easy day.'),
-      10000,
+    await app.until(
+      async () => (await app.texts('.easy-line span')).some((text) => text.startsWith('Today is an easy day.')),
       'the easy day was not applied',
     );
     await app.click('Put it back');
-    await app.driver.wait(async () => (await app.driver.findElements(By.xpath("//button[normalize-space(.)='Put it back']"))).length === 0, 10000);
+    await app.until(async () => (await app.texts('.easy-line span')).every((text) => !text.startsWith('Today is an easy day.')), 'the easy day was not put back');
   });
 });
 
@@ -196,9 +196,9 @@ describe('languages, themes and window sizes', () => {
       it(`${language}, ${theme}`, async () => {
         const reply = await app.command('update_app_settings', { patch: { language, theme } });
         assert.deepEqual(reply, { ok: null });
-        await app.driver.wait(
+        await app.until(
           async () => (await app.driver.executeScript('return [document.documentElement.lang, document.documentElement.dataset.theme]')).join() === `${language},${theme}`,
-          10000,
+          `the page did not switch to ${language}, ${theme}`,
         );
         await app.waitForText('.greeting', language === 'hr' ? 'Dobro jutro.' : 'Good morning.');
         const tasksLabel = language === 'hr' ? 'Zadaci' : 'Tasks';
