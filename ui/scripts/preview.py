@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Shows the built page in a WebKitGTK view backed by kestro-cli, and saves screenshots.
 
-The page talks to the same message handler the desktop program registers; here each command
+Needs Debian's python3-gi, python3-gi-cairo and gir1.2-webkit2-4.1. The page talks to the same
+message handler the desktop program registers; here each command
 runs through `kestro-cli call` on a data folder of its own, and the events it reports are
 dispatched back into the page. It lets the page be looked at (and photographed) without the
 desktop program:

@@ -11,7 +11,26 @@ function TodayProbe(props: { commands: ReturnType<typeof createCommands> }) {
   return <p>{today.view?.greetingKey ?? 'loading'}</p>;
 }
 
+function MinutesProbe(props: { commands: ReturnType<typeof createCommands> }) {
+  const today = useToday(props.commands);
+  return (
+    <>
+      <button onClick={() => today.setAvailable(30)}>30</button>
+      <button onClick={() => today.setAvailable(null)}>any</button>
+    </>
+  );
+}
+
 describe('today state', () => {
+  it('asks again with the chosen minutes, and with null for any time', async () => {
+    const backend = fakeBackend({ get_today: () => todayView() });
+    render(<MinutesProbe commands={createCommands(backend.transport)} />);
+    await act(async () => screen.getByText('30').click());
+    await act(async () => fireEvent('kestro://data-changed'));
+    await act(async () => screen.getByText('any').click());
+    expect(backend.callsOf('get_today')).toEqual([{ available: null }, { available: 30 }, { available: 30 }, { available: null }]);
+  });
+
   it('keeps the answer to the latest request when answers arrive out of order', async () => {
     const answers: ((view: TodayView) => void)[] = [];
     const backend = fakeBackend({ get_today: () => new Promise<TodayView>((resolve) => answers.push(resolve)) });
