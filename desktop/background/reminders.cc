@@ -62,9 +62,8 @@ struct Channel {
 StoreResult<std::optional<Reminder>> evaluate_channel(Store& store, const LocalNow& clock,
                                                       const Preferences& prefs,
                                                       const Channel& channel) {
-  const std::string marker = sent_marker_key(channel.name);
-  KESTRO_ASSIGN_OR_RETURN(auto sent, get_setting(store, marker));
-  if (sent && *sent == clock.today) return std::nullopt;
+  // The window and quiet hours are checked before the marker is read: the answer is the
+  // same, and most minutes of a day then cost no read at all.
   const std::int64_t minute = clock.minute_of_day;
   if (minute < channel.minute || minute > channel.minute + kReminderWindowMinutes) {
     return std::nullopt;
@@ -72,6 +71,9 @@ StoreResult<std::optional<Reminder>> evaluate_channel(Store& store, const LocalN
   if (in_quiet_hours(minute, prefs.quiet_start_minute, prefs.quiet_end_minute)) {
     return std::nullopt;
   }
+  const std::string marker = sent_marker_key(channel.name);
+  KESTRO_ASSIGN_OR_RETURN(auto sent, get_setting(store, marker));
+  if (sent && *sent == clock.today) return std::nullopt;
   // From here the channel has fired for today, whether or not it has something to say.
   KESTRO_TRY(set_setting(store, marker, clock.today));
   KESTRO_TRY(ensure_plan(store, clock));

@@ -77,7 +77,11 @@ void BackgroundWorker::tick() {
 
 void BackgroundWorker::minute() {
   keep_float_on_screen(services_);
+  remind();
+  refresh();
+}
 
+void BackgroundWorker::remind() {
   const std::vector<Reminder> reminders = evaluate_reminders(services_.state, services_.clock());
   if (!reminders.empty() && post_toast_) {
     const std::string language = resolve_language(services_.state, services_.platform);
@@ -86,8 +90,10 @@ void BackgroundWorker::minute() {
       post_toast_(reminder, std::move(title), std::move(body));
     }
   }
+}
 
-  // A fresh reading: the evaluation above may have taken a while.
+void BackgroundWorker::refresh() {
+  // A fresh reading: the evaluation before may have taken a while.
   std::optional<std::string> now = today_fingerprint(services_.state, services_.clock());
   if (now == fingerprint_) return;
   fingerprint_ = std::move(now);

@@ -52,8 +52,12 @@ class BackgroundWorker {
   void prime();
   // One pass: step-aside, placement write-back and, every kTicksPerMinute-th pass, minute().
   void tick();
-  // The minute work: float rescue, reminders, the Today fingerprint.
+  // The minute work: float rescue, reminders, the Today fingerprint, in that order.
   void minute();
+  // Its parts: the due reminders posted, and data-changed when the Today view changed since
+  // the last comparison.
+  void remind();
+  void refresh();
 
  private:
   bool wait(std::chrono::milliseconds interval);
