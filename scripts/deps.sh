@@ -5,6 +5,7 @@ KESTRO_DEBIAN_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   tzdata nodejs
   clang-14 libclang-rt-14-dev
+  hyperfine
 )
 
 install_deps() {

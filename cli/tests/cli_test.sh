@@ -447,6 +447,32 @@ TERM=dumb|TERM=dumb||no
 ROWS
 fi
 
+# --- manual page and completions ------------------------------------------------------------------
+src=$(cd "$(dirname "$0")/.." && pwd)
+man_text=$(sed 's/\\-/-/g' "$src/kestro-cli.1")
+for verb in now add tasks done later not-today reopen edit rm restore backup export call commands; do
+  check "the manual page names $verb" grep -q -- "$verb" <<<"$man_text"
+done
+check "the bash completion is valid shell" bash -n "$src/completions/kestro-cli.bash"
+while IFS='|' read -r words expected; do
+  got=$(
+    # shellcheck disable=SC1091
+    source "$src/completions/kestro-cli.bash"
+    read -r -a COMP_WORDS <<<"$cli $words"
+    [[ "$words" == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    _kestro_cli
+    printf '%s\n' "${COMPREPLY[@]}"
+  )
+  check "bash completes '$words' with $expected" grep -qx -- "$expected" <<<"$got"
+done <<'ROWS'
+no|not-today
+now --m|--minutes
+call get_t|get_tasks
+edit abcd --no|--no-estimate
+add x --due tom|tomorrow
+ROWS
+
 # --- backup and export ------------------------------------------------------------------------------
 d=$work/data
 "$cli" --data-dir "$d" add "Keep me" --due today >/dev/null

@@ -1,0 +1,37 @@
+# fish completion for kestro-cli. Install into ~/.config/fish/completions/kestro-cli.fish.
+set -l verbs now add tasks done later not-today reopen edit rm restore backup export call commands help
+complete -c kestro-cli -f
+complete -c kestro-cli -l data-dir -r -a '(__fish_complete_directories)' -d 'data directory'
+complete -c kestro-cli -l color -x -a 'auto always never' -d colour
+complete -c kestro-cli -s h -l help -d help
+complete -c kestro-cli -s V -l version -d version
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a now -d 'the next action'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a add -d 'add a task'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a tasks -d 'list tasks'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a done -d 'answer done, or mark a task done'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a later -d 'put the suggestion off'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a not-today -d 'set the suggestion aside'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a reopen -d 'open a done task again'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a edit -d 'change a task'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a rm -d 'delete a task'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a restore -d 'bring a deleted task back'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a backup -d 'copy the data'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a export -d 'all data as JSON'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a call -d 'run a command of the pages'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a commands -d 'list the commands of call'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a help -d 'explain a command'
+complete -c kestro-cli -n '__fish_seen_subcommand_from now' -l minutes -x -a '10 30 60'
+complete -c kestro-cli -n '__fish_seen_subcommand_from now' -l pick -x -a '1 2'
+complete -c kestro-cli -n '__fish_seen_subcommand_from add edit' -l due -x -a 'today tomorrow monday tuesday wednesday thursday friday saturday sunday'
+complete -c kestro-cli -n '__fish_seen_subcommand_from add edit' -l important
+complete -c kestro-cli -n '__fish_seen_subcommand_from add edit' -l estimate -x
+complete -c kestro-cli -n '__fish_seen_subcommand_from edit' -l title -x
+complete -c kestro-cli -n '__fish_seen_subcommand_from edit' -l no-due
+complete -c kestro-cli -n '__fish_seen_subcommand_from edit' -l normal
+complete -c kestro-cli -n '__fish_seen_subcommand_from edit' -l no-estimate
+complete -c kestro-cli -n '__fish_seen_subcommand_from backup' -l force
+complete -c kestro-cli -n '__fish_seen_subcommand_from backup' -F
+complete -c kestro-cli -n '__fish_seen_subcommand_from call' -l window -x -a 'main float'
+complete -c kestro-cli -n '__fish_seen_subcommand_from call' -l events
+complete -c kestro-cli -n '__fish_seen_subcommand_from call' -x -a '(kestro-cli commands 2>/dev/null | string split -f1 " ")'
+complete -c kestro-cli -n '__fish_seen_subcommand_from help' -x -a "$verbs"
