@@ -107,7 +107,8 @@ std::string render_tasks(const Json& lists, std::string_view today,
                          const std::map<std::string, std::string>& refs, const Style& style) {
   auto ref_of = [&](const Json& task) {
     auto it = refs.find(text_of(task, "id"));
-    return it == refs.end() ? std::string() : paint("[" + it->second + "]", kDim, style) + " ";
+    return it == refs.end() ? std::string()
+                            : paint("[" + visible(it->second) + "]", kDim, style) + " ";
   };
   std::string out = paint(t(style, "tasks.title"), kBold, style) + "\n";
   const Json open = lists.is_object() ? lists.value("open", Json::array()) : Json::array();

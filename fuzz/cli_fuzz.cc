@@ -77,8 +77,9 @@ Json today_view(const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < args.size() && i < 3; ++i) {
     alternatives.push_back(suggestion(args[i], args[0]));
   }
-  return {{"greetingKey", args.back()},
-          {"next", {{"primary", suggestion(args[0], args.back())}, {"alternatives", alternatives}}}};
+  return {
+      {"greetingKey", args.back()},
+      {"next", {{"primary", suggestion(args[0], args.back())}, {"alternatives", alternatives}}}};
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ std::string read_file(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A store with a few rows of every kind, its log folded into the file.
+// A store with a few rows of every kind, its log folded into the file (which stays in
+// write-ahead mode, as the program leaves it).
 const std::string& template_file() {
   static const std::string bytes = [] {
     const std::filesystem::path dir = scratch_dir() / "template";
@@ -84,9 +85,8 @@ const std::string& template_file() {
       }
       check(dispatcher.call("main", "get_today", "{}").ok);
       check(dispatcher.call("main", "complete_win", R"({"slot":"health"})").ok);
-      (void)state.with_store([](Store& store) {
-        return store.db().exec("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode = DELETE;");
-      });
+      (void)state.with_store(
+          [](Store& store) { return store.db().exec("PRAGMA wal_checkpoint(TRUNCATE);"); });
     }
     return read_file(dir / "kestro.db");
   }();
@@ -97,10 +97,10 @@ std::string file_of(std::string_view input) {
   if (input.starts_with(kSqliteHeader)) return std::string(input);
   std::string file = template_file();
   while (input.size() >= 5) {
-    const std::uint32_t offset = static_cast<std::uint8_t>(input[0]) |
-                                 static_cast<std::uint8_t>(input[1]) << 8 |
-                                 static_cast<std::uint8_t>(input[2]) << 16 |
-                                 static_cast<std::uint32_t>(static_cast<std::uint8_t>(input[3])) << 24;
+    const std::uint32_t offset =
+        static_cast<std::uint8_t>(input[0]) | static_cast<std::uint8_t>(input[1]) << 8 |
+        static_cast<std::uint8_t>(input[2]) << 16 |
+        static_cast<std::uint32_t>(static_cast<std::uint8_t>(input[3])) << 24;
     const std::size_t length = static_cast<std::uint8_t>(input[4]);
     input.remove_prefix(5);
     const std::string_view bytes = input.substr(0, length);
@@ -131,8 +131,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string file =
-      file_of(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string file = file_of(std::string_view(reinterpret_cast<const char*>(data), size));
   const std::filesystem::path dir = scratch_dir() / "input";
   remove_store(dir);
   std::filesystem::create_directories(dir);

@@ -22,7 +22,8 @@ fi
 
 # The libraries come from the project's own build definitions, compiled by clang with
 # coverage hooks; only the final link adds libFuzzer's main.
-build=build/fuzz
+# Absolute paths throughout: a target may change its working folder.
+build=$PWD/build/fuzz
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRO_BENCH=OFF \
   -DCMAKE_CXX_COMPILER="$cxx" \
@@ -35,18 +36,24 @@ for target in "${targets[@]}"; do
     $(pkg-config --cflags --libs sqlite3) -pthread -o "$build/${target}_fuzz"
 done
 
-work=$(mktemp -d)
+# Stores live on a memory file system where there is one: a sync there costs nothing.
+scratch=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
+work=$(mktemp -d -p "$scratch")
 trap 'rm -rf "$work"' EXIT
+# A small quarantine that recycles memory instead of touching fresh pages for every store,
+# and no fill of new blocks: together they double the inputs per second.
+asan_speed=quarantine_size_mb=16:max_malloc_fill_size=0
 passed=0
 failed=0
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target/corpus" "$work/$target/data"
   dict=()
-  [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
+  [ -f "fuzz/$target.dict" ] && dict=(-dict="$PWD/fuzz/$target.dict")
   # New inputs go to the scratch corpus; the seeds in fuzz/corpus stay as they are.
   if KESTRO_FUZZ_DIR="$work/$target/data" \
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$build/${target}_fuzz" "$work/$target/corpus" "fuzz/corpus/$target" "${dict[@]}" \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:$asan_speed UBSAN_OPTIONS=print_stacktrace=1 \
+    "$build/${target}_fuzz" "$work/$target/corpus" "$PWD/fuzz/corpus/$target" "${dict[@]}" \
     -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=4096 \
     -artifact_prefix="$work/$target/" -print_final_stats=1 2>"$work/$target/log"; then
     executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target/log")
