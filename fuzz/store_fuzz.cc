@@ -21,11 +21,7 @@
 #include "cli/task_refs.h"
 #include "core/store/store.h"
 #include "core/util/json.h"
-#include "desktop/app/app_state.h"
-#include "desktop/app/event_log.h"
-#include "desktop/app/services.h"
-#include "desktop/commands/dispatcher.h"
-#include "desktop/notify/notifications.h"
+#include "desktop/app/runtime.h"
 #include "desktop/platform/headless_platform.h"
 #include "fuzz/fuzz_support.h"
 
@@ -62,6 +58,14 @@ std::string read_file(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+RuntimeOptions runtime_options(const std::filesystem::path& dir) {
+  RuntimeOptions options;
+  options.data_dir = dir;
+  options.clock = [] { return kestro::fuzz::clock_at(600); };
+  options.workers = 1;
+  return options;
+}
+
 // A store with a few rows of every kind, its log folded into the file (which stays in
 // write-ahead mode, as the program leaves it).
 const std::string& template_file() {
@@ -69,23 +73,18 @@ const std::string& template_file() {
     const std::filesystem::path dir = scratch_dir() / "template";
     remove_store(dir);
     {
-      auto store = open_store(dir);
-      check(store.has_value());
-      AppState state(std::move(store).value(), FloatPlacement{}, false);
       HeadlessPlatform platform;
-      EventLog events;
-      Notifications notifications(state, platform, dir, [] {});
-      AppServices services{state, platform, events, notifications,
-                           [] { return kestro::fuzz::clock_at(600); }};
-      Dispatcher dispatcher(services, 1);
+      auto built = AppRuntime::open(platform, runtime_options(dir));
+      check(built.has_value());
+      AppRuntime& runtime = **built;
       for (const char* title : {"Write the report", "Call mum", "Tea"}) {
         const std::string args = std::string(R"({"task":{"title":")") + title +
                                  R"(","dueDate":"2025-03-10","estimateMinutes":30}})";
-        check(dispatcher.call("main", "add_task", args).ok);
+        check(runtime.call("main", "add_task", args).ok);
       }
-      check(dispatcher.call("main", "get_today", "{}").ok);
-      check(dispatcher.call("main", "complete_win", R"({"slot":"health"})").ok);
-      (void)state.with_store(
+      check(runtime.call("main", "get_today", "{}").ok);
+      check(runtime.call("main", "complete_win", R"({"slot":"health"})").ok);
+      (void)runtime.state().with_store(
           [](Store& store) { return store.db().exec("PRAGMA wal_checkpoint(TRUNCATE);"); });
     }
     return read_file(dir / "kestro.db");
@@ -145,16 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!store.error().text().empty());
     return 0;
   }
-  AppState state(std::move(store).value(), FloatPlacement{}, false);
   HeadlessPlatform platform;
-  EventLog events;
-  Notifications notifications(state, platform, dir, [] {});
-  AppServices services{state, platform, events, notifications,
-                       [] { return kestro::fuzz::clock_at(600); }};
-  Dispatcher dispatcher(services, 1);
+  AppRuntime runtime(std::move(store).value(), platform, runtime_options(dir));
 
   for (const auto& call : kCalls) {
-    const Reply reply = dispatcher.call(call[0], call[1], call[2]);
+    const Reply reply = runtime.call(call[0], call[1], call[2]);
     check_reply(reply);
     if (!reply.ok) continue;
     const Json result = *parse_json_strict(reply.json);
@@ -167,6 +161,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
-  (void)events.take();
   return 0;
 }

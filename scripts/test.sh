@@ -23,7 +23,7 @@ elif [ -d ui/i18n ]; then
 fi
 
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON -DKESTRO_BENCH=OFF -DKESTRO_WERROR=ON
-# A short fuzz run of the command dispatcher; before the last suite so that the run ends with
+# A short run of each fuzz target; before the last suite so that the run ends with
 # ctest's summary.
 bash scripts/fuzz.sh
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_WERROR=ON
