@@ -185,7 +185,9 @@ int run(const std::vector<std::string>& args) {
 
   if (options.verb == Verb::kVersion || options.verb == Verb::kHelp ||
       options.verb == Verb::kCommands) {
-    const std::string language = peek_language(options.data_dir);
+    // --version is the process floor of the speed benchmark: it reads nothing.
+    const std::string language =
+        options.verb == Verb::kVersion ? std::string("en") : peek_language(options.data_dir);
     std::string out;
     if (options.verb == Verb::kVersion) {
       out = std::string("kestro-cli ") + identity::kVersion + "\n";
@@ -236,7 +238,9 @@ int Program::fail_usage(std::string_view error) {
 }
 
 Result<Json, std::string> Program::call(std::string_view command, const Json& args) {
-  Reply reply = runtime->dispatcher.call("main", command, args.dump());
+  // Arguments may carry stored text (edit sends a title back), which need not be UTF-8.
+  Reply reply = runtime->dispatcher.call(
+      "main", command, args.dump(-1, ' ', false, Json::error_handler_t::replace));
   if (!reply.ok) return unexpected(std::move(reply.error));
   return parse_json_strict(reply.json);
 }

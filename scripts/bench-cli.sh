@@ -26,7 +26,6 @@ trap 'rm -rf "$work"' EXIT
 # version-7 layout so that the program reads them as its own.
 make_store() {
   local dir=$1 open=$2 done=$3
-  "$cli" --data-dir "$dir" --version >/dev/null
   "$cli" --data-dir "$dir" call get_preferences >/dev/null  # creates and migrates the file
   sqlite3 "$dir/kestro.db" <<SQL
 PRAGMA journal_mode = WAL;

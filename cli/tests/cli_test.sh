@@ -208,6 +208,17 @@ check "call's JSON escapes the controls" \
 check "call's JSON still parses" node -e 'JSON.parse(require("fs").readFileSync(0, "utf8"))' <<<"$out"
 check "call's JSON keeps the eight-bit CSI as an escape" contains "$out" 'C1 \u009b31m red'
 
+# Another client may store bytes that are not UTF-8 at all.
+"$cli" --data-dir "$d" add "Latin-1 soon" >/dev/null
+sqlite3 "$d/kestro.db" "UPDATE task SET title = CAST(X'4C6174696E2D3120636166E9' AS TEXT) WHERE title = 'Latin-1 soon'"
+run "$d" tasks
+check "a title that is not UTF-8 is listed with a replacement character" contains "$out" "Latin-1 caf�"
+latin=$(sed -nE 's/^  \[([0-9a-f]+)\] Latin-1.*/\1/p' <<<"$out")
+run "$d" edit "$latin" --estimate 15
+check "editing a task whose title is not UTF-8 exits 0" [ "$rc" -eq 0 ]
+run "$d" export
+check "export of a title that is not UTF-8 still parses" node -e 'JSON.parse(require("fs").readFileSync(0, "utf8"))' <<<"$out"
+
 # --- write errors fail; a closed pipe ends quietly ----------------------------------------
 while IFS='|' read -r name args; do
   eval "set -- $args"
