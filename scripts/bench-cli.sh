@@ -4,9 +4,9 @@
 #   small    10 open tasks
 #   history  500 open and 10,000 done
 #   backlog  10,000 open
-# Prints hyperfine's table, then per store the mean time and its ratio to the floor. Figures
-# only, never a verdict; the goals are at most 1.5x the floor for the first two stores and
-# 2.5x for the third. Builds an optimised kestro-cli in build/bench.
+# Prints hyperfine's table, then per store the mean wall and CPU time and their ratios to the
+# floor. Figures only, never a verdict; the goals are at most 1.5x the floor for the first two
+# stores and 2.5x for the third. Builds an optimised kestro-cli in build/bench.
 # Usage: bash scripts/bench-cli.sh [extra hyperfine options, e.g. --runs 200]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,12 +58,16 @@ hyperfine -N --warmup 10 --min-runs 50 --export-json "$work/times.json" "$@" \
   -n history "$cli --data-dir $work/history now" \
   -n backlog "$cli --data-dir $work/backlog now"
 
+# Wall time is what a person waits for; CPU time (user + system) is steadier on a busy machine.
 node -e '
   const runs = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8")).results;
-  const mean = Object.fromEntries(runs.map((r) => [r.command, r.mean * 1000]));
+  const wall = Object.fromEntries(runs.map((r) => [r.command, r.mean * 1000]));
+  const cpu = Object.fromEntries(runs.map((r) => [r.command, (r.user + r.system) * 1000]));
   const goals = { small: 1.5, history: 1.5, backlog: 2.5 };
-  console.log(`floor    ${mean.floor.toFixed(2)} ms`);
+  console.log(`floor    wall ${wall.floor.toFixed(2)} ms, cpu ${cpu.floor.toFixed(2)} ms`);
   for (const name of ["small", "history", "backlog"]) {
-    const ratio = mean[name] / mean.floor;
-    console.log(`${name.padEnd(8)} ${mean[name].toFixed(2)} ms  ratio ${ratio.toFixed(2)} (goal <= ${goals[name]})`);
+    const ratio = wall[name] / wall.floor;
+    const cpuRatio = cpu[name] / cpu.floor;
+    console.log(`${name.padEnd(8)} wall ${wall[name].toFixed(2)} ms  ratio ${ratio.toFixed(2)}` +
+      `  (cpu ${cpu[name].toFixed(2)} ms, ratio ${cpuRatio.toFixed(2)})  goal <= ${goals[name]}`);
   }' "$work/times.json"
