@@ -58,4 +58,9 @@ ContentCatalogue load_content_catalogue() {
   return ContentCatalogue{read_list(*root, "good"), read_list(*root, "health")};
 }
 
+const ContentCatalogue& bundled_content() {
+  static const ContentCatalogue catalogue = load_content_catalogue();
+  return catalogue;
+}
+
 }  // namespace kestro

@@ -21,4 +21,8 @@ extern const char* const kBundledContent;
 // error: the process stops with a message naming the broken expectation.
 ContentCatalogue load_content_catalogue();
 
+// The embedded catalogue, parsed on first use and shared read-only afterwards; any thread may
+// call this.
+const ContentCatalogue& bundled_content();
+
 }  // namespace kestro

@@ -18,6 +18,7 @@
 
 #include "core/engine/movement.h"
 #include "core/engine/respond.h"
+#include "core/engine/task_actions.h"
 
 namespace kestro {
 namespace {
@@ -368,10 +369,10 @@ StoreResult<void> ensure_plan(sql::Transaction& tx, Store& store, const LocalNow
   KESTRO_ASSIGN_OR_RETURN(std::vector<OpenTask> tasks, open_tasks(store));
   const MovementSummary movement =
       movement_summary(clock.today, prefs.week_starts_on, prefs.weekly_goal, sessions);
-  return insert_plan(
-      tx, store, clock,
-      build_wins(tasks, prefs, movement.is_movement_day, store.content(), recent, today, clock.now),
-      existing_slots);
+  return insert_plan(tx, store, clock,
+                     build_wins(tasks, prefs, movement.is_movement_day, bundled_content(), recent,
+                                today, clock.now),
+                     existing_slots);
 }
 
 StoreResult<std::vector<Win>> load_wins(Store& store, std::string_view date) {
@@ -438,9 +439,9 @@ StoreResult<void> replace_win(Store& store, const LocalNow& clock, const std::st
     KESTRO_ASSIGN_OR_RETURN(Win win, find_win(store, clock.today, slot));
     const std::vector<std::string>* ids = nullptr;
     if (win.action_type == "health") {
-      ids = &store.content().health;
+      ids = &bundled_content().health;
     } else if (win.action_type == "good") {
-      ids = &store.content().good;
+      ids = &bundled_content().good;
     } else {
       return unexpected(StoreError::invalid("this win cannot be replaced"));
     }

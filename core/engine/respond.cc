@@ -5,7 +5,7 @@
 #include "core/engine/respond.h"
 
 #include "core/engine/plan.h"
-#include "core/store/tasks.h"
+#include "core/engine/task_actions.h"
 
 namespace kestro {
 namespace {

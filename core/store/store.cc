@@ -87,7 +87,6 @@ StoreResult<Store> open_store(const std::filesystem::path& data_dir) {
 
   Store store(std::move(db));
   KESTRO_ASSIGN_OR_RETURN(store.device_id_, load_or_create_device_id(store.db_, store.ids_));
-  store.content_ = load_content_catalogue();
   return store;
 }
 

@@ -1,5 +1,5 @@
-// The Store: owner of the one SQLite connection to kestro.db, the device id, the content
-// catalogue and the id generator. Every store and engine operation takes a Store&.
+// The Store: owner of the one SQLite connection to kestro.db, the device id and the id
+// generator. Every store and engine operation takes a Store&.
 // Not thread-safe: the application keeps it behind its store lock, and each operation holds
 // that lock for its whole run, including its transaction.
 #pragma once
@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/engine/content.h"
 #include "core/store/ids.h"
 #include "core/store/sqlite.h"
 #include "core/store/store_error.h"
@@ -30,7 +29,6 @@ class Store {
 
   sql::Connection& db() { return db_; }
   const std::string& device_id() const { return device_id_; }
-  const ContentCatalogue& content() const { return content_; }
   // A new UUID version 7; strictly increasing within this store's life.
   std::string new_id() { return ids_.next(); }
   // Every Today view reads the preferences; decoding their JSON dominated a small store's
@@ -43,13 +41,12 @@ class Store {
 
   sql::Connection db_;
   std::string device_id_;
-  ContentCatalogue content_;
   IdGenerator ids_;
   std::shared_ptr<PreferencesMemo> prefs_memo_;
 };
 
 // Creates `data_dir` with its parents, opens (or creates) kestro.db in it, migrates the
-// schema to the current version and loads the device id and the content catalogue.
+// schema to the current version and loads the device id.
 // Fails with NewerVersion for a file from a newer program (left untouched), with Database
 // for any other failure; a migration step that fails is rolled back, leaving the file at
 // the version it had before that step.

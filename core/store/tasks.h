@@ -1,6 +1,5 @@
-// Tasks: the user's own to-do items, their validation, their JSON form and the seven task
-// operations. Completing, reopening, adding, deleting and restoring a task also keep today's
-// task win in step (see plan.h).
+// Tasks: the user's own to-do items, their rows, their validation and their JSON form. The
+// operations that also keep today's plan in step live in the engine (task_actions.h).
 // Operations run under the caller's store lock; records returned are plain values owned by
 // the caller. The JSON member names and order of Task and TaskLists are a contract with the
 // interface.
@@ -67,32 +66,11 @@ Result<NewTask, std::string> decode_new_task(const Json& value);
 StoreResult<std::string> validate_task(const NewTask& task);
 
 StoreResult<TaskLists> get_tasks(Store& store);
-
-// The operations below that change more than the task row run in one write transaction with
-// today's plan: a failure leaves nothing written. The overloads taking a Transaction& run
-// inside the caller's write transaction instead.
-
-// Returns the new task's id; makes sure today's plan exists and fills an empty task win.
-StoreResult<std::string> add_task(Store& store, const LocalNow& clock, const NewTask& task);
 // Replaces all four fields of an open or done task; NotFound for a missing or deleted task.
 StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::string& id,
                               const NewTask& task);
-// Already done: success, nothing written. Missing or deleted: NotFound.
-StoreResult<void> complete_task(Store& store, const LocalNow& clock, const std::string& id);
-StoreResult<void> complete_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
-                                const std::string& id);
-// Open, deleted or missing: success, nothing changed.
-StoreResult<void> reopen_task(Store& store, const LocalNow& clock, const std::string& id);
-StoreResult<void> reopen_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
-                              const std::string& id);
-// NotFound when missing or already deleted.
-StoreResult<void> delete_task(Store& store, const LocalNow& clock, const std::string& id);
-// NotFound when missing or not deleted.
-StoreResult<void> restore_task(Store& store, const LocalNow& clock, const std::string& id);
 
 // Every open, not deleted task, in no particular order.
 StoreResult<std::vector<OpenTask>> open_tasks(Store& store);
-// open_tasks without the tasks whose key "task:" + id is suppressed at `now`.
-StoreResult<std::vector<OpenTask>> eligible_open_tasks(Store& store, EpochMs now);
 
 }  // namespace kestro

@@ -4,6 +4,7 @@
 #include "core/engine/easy_day.h"
 #include "core/engine/plan.h"
 #include "core/engine/respond.h"
+#include "core/engine/task_actions.h"
 #include "core/engine/today.h"
 #include "core/store/preferences.h"
 #include "core/store/tasks.h"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/engine/respond.h"
+#include "core/engine/task_actions.h"
 #include "core/engine/today.h"
 #include "core/store/preferences.h"
 #include "core/testing/test_store.h"

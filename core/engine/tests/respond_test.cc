@@ -1,4 +1,5 @@
 #include "core/engine/respond.h"
+#include "core/engine/task_actions.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 
 #include "core/engine/easy_day.h"
 #include "core/engine/plan.h"
+#include "core/engine/task_actions.h"
 #include "core/engine/today.h"
 #include "core/store/tasks.h"
 #include "core/testing/test_store.h"

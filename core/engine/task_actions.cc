@@ -1,0 +1,183 @@
+// Task operations that keep today's plan in step.
+//
+// Every operation that writes more than one row runs in one write transaction together with
+// today's plan, the task win, the completion events and the plan's completion, so those rows
+// change together or not at all: a failure reported to the caller means nothing was written,
+// and a retry cannot add a task twice.
+#include "core/engine/task_actions.h"
+
+#include <set>
+#include <string_view>
+
+#include "core/engine/plan.h"
+#include "core/engine/respond.h"
+
+namespace kestro {
+namespace {
+
+// Completing an open task: the task, its completion event, today's task win and the plan's
+// completion. False when no open task with this id exists (nothing written).
+StoreResult<bool> complete_open_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                                     const std::string& id) {
+  {
+    KESTRO_ASSIGN_OR_RETURN(
+        auto update,
+        tx.db().prepare("UPDATE task SET status = 'done', completed_at = ?2, updated_at = ?2, "
+                        "version = version + 1 "
+                        "WHERE id = ?1 AND status = 'open' AND deleted_at IS NULL"));
+    KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
+  }
+  if (tx.db().changes() == 0) return false;
+  KESTRO_TRY(insert_recommendation_event(store, "task:" + id, "task", "complete", clock.now,
+                                         std::nullopt));
+  {
+    KESTRO_ASSIGN_OR_RETURN(
+        auto win, tx.db().prepare("UPDATE daily_action SET state = 'done', completed_at = ?3, "
+                                  "updated_at = ?3, version = version + 1 "
+                                  "WHERE plan_date = ?1 AND slot = 'task' AND task_id = ?2 "
+                                  "AND state <> 'done'"));
+    KESTRO_TRY(win.bind(1, clock.today).bind(2, id).bind(3, clock.now).run());
+  }
+  KESTRO_TRY(update_plan_completion(tx, clock.today, clock.now));
+  return true;
+}
+
+StoreResult<bool> live_task_exists(Store& store, const std::string& id) {
+  KESTRO_ASSIGN_OR_RETURN(
+      auto stmt,
+      store.db().prepare("SELECT EXISTS(SELECT 1 FROM task WHERE id = ?1 AND deleted_at IS NULL)"));
+  stmt.bind(1, id);
+  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+  return row && stmt.get_int(0) != 0;
+}
+
+}  // namespace
+
+StoreResult<std::string> add_task(Store& store, const LocalNow& clock, const NewTask& task) {
+  KESTRO_ASSIGN_OR_RETURN(std::string title, validate_task(task));
+  return sql::in_write_transaction(
+      store.db(), [&](sql::Transaction& tx) -> StoreResult<std::string> {
+        std::string id = store.new_id();
+        {
+          KESTRO_ASSIGN_OR_RETURN(
+              auto insert, tx.db().prepare("INSERT INTO task (id, title, importance, due_date, "
+                                           "estimate_minutes, created_at, updated_at, device_id) "
+                                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7)"));
+          KESTRO_TRY(insert.bind(1, id)
+                         .bind(2, title)
+                         .bind(3, task.importance)
+                         .bind(4, task.due_date)
+                         .bind(5, task.estimate_minutes)
+                         .bind(6, clock.now)
+                         .bind(7, store.device_id())
+                         .run());
+        }
+        // A plan built now may already choose the new task; an existing empty win takes it.
+        KESTRO_TRY(ensure_plan(tx, store, clock));
+        KESTRO_TRY(fill_task_win(tx, store, clock));
+        return id;
+      });
+}
+
+StoreResult<void> complete_task(Store& store, const LocalNow& clock, const std::string& id) {
+  return sql::in_write_transaction(
+      store.db(), [&](sql::Transaction& tx) { return complete_task(tx, store, clock, id); });
+}
+
+StoreResult<void> complete_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                                const std::string& id) {
+  KESTRO_TRY(ensure_plan(tx, store, clock));
+  KESTRO_ASSIGN_OR_RETURN(bool changed, complete_open_task(tx, store, clock, id));
+  if (changed) return {};
+  // Nothing changed: either the task is already done (fine) or there is no such live task.
+  KESTRO_ASSIGN_OR_RETURN(bool exists, live_task_exists(store, id));
+  if (!exists) return unexpected(StoreError::not_found());
+  return {};
+}
+
+StoreResult<void> reopen_task(Store& store, const LocalNow& clock, const std::string& id) {
+  return sql::in_write_transaction(
+      store.db(), [&](sql::Transaction& tx) { return reopen_task(tx, store, clock, id); });
+}
+
+StoreResult<void> reopen_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                              const std::string& id) {
+  KESTRO_TRY(ensure_plan(tx, store, clock));
+  {
+    KESTRO_ASSIGN_OR_RETURN(
+        auto update,
+        tx.db().prepare("UPDATE task SET status = 'open', completed_at = NULL, updated_at = ?2, "
+                        "version = version + 1 "
+                        "WHERE id = ?1 AND status = 'done' AND deleted_at IS NULL"));
+    KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
+  }
+  if (tx.db().changes() == 0) return {};
+  // Only the newest completion is withdrawn; earlier ones record earlier completions.
+  {
+    KESTRO_ASSIGN_OR_RETURN(
+        auto withdraw, tx.db().prepare("DELETE FROM recommendation_event WHERE id = ("
+                                       "SELECT id FROM recommendation_event WHERE rec_key = ?1 AND "
+                                       "event_type = 'complete' ORDER BY at_ms DESC LIMIT 1"
+                                       ")"));
+    KESTRO_TRY(withdraw.bind(1, "task:" + id).run());
+  }
+  {
+    KESTRO_ASSIGN_OR_RETURN(
+        auto win, tx.db().prepare("UPDATE daily_action SET state = 'open', completed_at = NULL, "
+                                  "updated_at = ?3, version = version + 1 "
+                                  "WHERE plan_date = ?1 AND slot = 'task' AND task_id = ?2"));
+    KESTRO_TRY(win.bind(1, clock.today).bind(2, id).bind(3, clock.now).run());
+  }
+  return update_plan_completion(tx, clock.today, clock.now);
+}
+
+StoreResult<void> delete_task(Store& store, const LocalNow& clock, const std::string& id) {
+  return sql::in_write_transaction(store.db(), [&](sql::Transaction& tx) -> StoreResult<void> {
+    {
+      KESTRO_ASSIGN_OR_RETURN(auto update,
+                              tx.db().prepare("UPDATE task SET deleted_at = ?2, updated_at = ?2, "
+                                              "version = version + 1 "
+                                              "WHERE id = ?1 AND deleted_at IS NULL"));
+      KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
+    }
+    if (tx.db().changes() == 0) return unexpected(StoreError::not_found());
+    KESTRO_TRY(ensure_plan(tx, store, clock));
+    return refresh_task_win(tx, store, clock, id);
+  });
+}
+
+StoreResult<void> restore_task(Store& store, const LocalNow& clock, const std::string& id) {
+  return sql::in_write_transaction(store.db(), [&](sql::Transaction& tx) -> StoreResult<void> {
+    {
+      KESTRO_ASSIGN_OR_RETURN(auto update,
+                              tx.db().prepare("UPDATE task SET deleted_at = NULL, updated_at = ?2, "
+                                              "version = version + 1 "
+                                              "WHERE id = ?1 AND deleted_at IS NOT NULL"));
+      KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
+    }
+    if (tx.db().changes() == 0) return unexpected(StoreError::not_found());
+    KESTRO_TRY(ensure_plan(tx, store, clock));
+    return fill_task_win(tx, store, clock);
+  });
+}
+
+StoreResult<std::vector<OpenTask>> eligible_open_tasks(Store& store, EpochMs now) {
+  KESTRO_ASSIGN_OR_RETURN(std::vector<OpenTask> tasks, open_tasks(store));
+  std::set<std::string> suppressed;
+  {
+    KESTRO_ASSIGN_OR_RETURN(auto stmt,
+                            store.db().prepare("SELECT rec_key FROM recommendation_event "
+                                               "WHERE kind = 'task' AND until_ms > ?1"));
+    stmt.bind(1, now);
+    while (true) {
+      KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+      if (!row) break;
+      suppressed.insert(stmt.get_text(0));
+    }
+  }
+  std::erase_if(tasks,
+                [&](const OpenTask& task) { return suppressed.contains("task:" + task.id); });
+  return tasks;
+}
+
+}  // namespace kestro

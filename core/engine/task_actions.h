@@ -1,0 +1,38 @@
+// Task operations that also keep today's plan in step: adding, completing, reopening,
+// deleting and restoring a task, and the open tasks a suggestion may choose now.
+// Run under the caller's store lock; results are plain values owned by the caller.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/clock/clock.h"
+#include "core/store/sqlite.h"
+#include "core/store/store.h"
+#include "core/store/tasks.h"
+
+namespace kestro {
+
+// The operations below that change more than the task row run in one write transaction with
+// today's plan: a failure leaves nothing written. The overloads taking a Transaction& run
+// inside the caller's write transaction instead.
+
+// Returns the new task's id; makes sure today's plan exists and fills an empty task win.
+StoreResult<std::string> add_task(Store& store, const LocalNow& clock, const NewTask& task);
+// Already done: success, nothing written. Missing or deleted: NotFound.
+StoreResult<void> complete_task(Store& store, const LocalNow& clock, const std::string& id);
+StoreResult<void> complete_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                                const std::string& id);
+// Open, deleted or missing: success, nothing changed.
+StoreResult<void> reopen_task(Store& store, const LocalNow& clock, const std::string& id);
+StoreResult<void> reopen_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                              const std::string& id);
+// NotFound when missing or already deleted.
+StoreResult<void> delete_task(Store& store, const LocalNow& clock, const std::string& id);
+// NotFound when missing or not deleted.
+StoreResult<void> restore_task(Store& store, const LocalNow& clock, const std::string& id);
+
+// open_tasks without the tasks whose key "task:" + id is suppressed at `now`.
+StoreResult<std::vector<OpenTask>> eligible_open_tasks(Store& store, EpochMs now);
+
+}  // namespace kestro
