@@ -103,13 +103,13 @@ bool in_quiet_hours(std::int64_t minute, std::int64_t quiet_start, std::int64_t 
 
 const char* greeting_key(std::int64_t minute, std::int64_t quiet_start, std::int64_t quiet_end) {
   if (in_quiet_hours(minute, quiet_start, quiet_end)) return "greeting.night";
-  if (minute < 720) return "greeting.morning";
-  if (minute < 1080) return "greeting.afternoon";
+  if (minute < kAfternoonStartMinute) return "greeting.morning";
+  if (minute < kEveningStartMinute) return "greeting.afternoon";
   return "greeting.evening";
 }
 
 const char* time_of_day(std::int64_t minute) {
-  if (minute >= 300 && minute <= 599) return "dawn";
+  if (minute >= kDawnStartMinute && minute <= 599) return "dawn";
   if (minute >= 600 && minute <= 1019) return "day";
   if (minute >= 1020 && minute <= 1259) return "dusk";
   return "night";

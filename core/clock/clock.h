@@ -20,6 +20,12 @@ inline constexpr EpochMs kMsPerMinute = 60'000;
 inline constexpr EpochMs kMsPerHour = 3'600'000;
 inline constexpr EpochMs kMsPerDay = 86'400'000;
 
+// Where the parts of the day begin, in minutes after local midnight: the greeting, the day
+// phase and the recommender's morning and evening rules all read these.
+inline constexpr int kDawnStartMinute = 300;       // 05:00
+inline constexpr int kAfternoonStartMinute = 720;  // 12:00
+inline constexpr int kEveningStartMinute = 1080;   // 18:00
+
 // One reading of the clock. A command takes exactly one and uses it throughout, so that it
 // never sees two different values of today.
 struct LocalNow {

@@ -8,6 +8,8 @@
 #include <unordered_set>
 
 #include "core/engine/plan.h"
+#include "core/engine/vocabulary.h"
+#include "core/store/preferences.h"
 
 namespace kestro {
 namespace {
@@ -23,15 +25,8 @@ constexpr std::int64_t kShortMinutes = 10;
   std::abort();
 }
 
-std::optional<std::int64_t> due_diff(const OpenTask& task, DayNumber today) {
-  if (!task.due_date) return std::nullopt;
-  auto due = parse_date(*task.due_date);
-  if (!due) return std::nullopt;
-  return *due - today;
-}
-
 bool due_by_today(const OpenTask& task, DayNumber today) {
-  auto diff = due_diff(task, today);
+  auto diff = due_in_days(task, today);
   return diff && *diff <= 0;
 }
 
@@ -77,7 +72,7 @@ Gathered gather(const RecommendationContext& ctx, DayNumber today) {
   Gathered g;
   std::int64_t anchor_total = 0;
   for (const OpenTask& task : ctx.tasks) {
-    auto diff = due_diff(task, today);
+    auto diff = due_in_days(task, today);
     bool due = diff && *diff <= 0;
     if (diff && *diff >= 1 && *diff <= kHorizonDays) {
       g.load[*diff].tasks += 1;
@@ -89,7 +84,7 @@ Gathered gather(const RecommendationContext& ctx, DayNumber today) {
     std::int64_t score = base_score(task, today, ctx.now);
     if (due) g.pile.push_back({&task, score});
     if (suppressed.task(task.id)) continue;
-    std::int64_t total = score + (is_main ? 25 : 0);
+    std::int64_t total = score + (is_main ? kMainTaskBonus : 0);
     if (g.anchor == nullptr || total > anchor_total ||
         (total == anchor_total && task_order_less(task, *g.anchor))) {
       g.anchor = &task;
@@ -175,7 +170,7 @@ bool easy_plan_available(const RecommendationContext& ctx) {
 std::optional<EasyOffer> easy_offer(const RecommendationContext& ctx) {
   if (ctx.easy_day_active || is_quiet(ctx)) return std::nullopt;
   Suppressions suppressed(ctx);
-  if (suppressed.key("easy:" + ctx.today)) return std::nullopt;
+  if (suppressed.key(dated_key("easy", ctx.today))) return std::nullopt;
 
   DayNumber today = parse_date(ctx.today).value_or(0);
   std::int64_t count = 0;
@@ -232,8 +227,10 @@ OrderedJson easy_plan_json(const EasyPlan& plan, const RecommendationContext& ct
   if (plan.shorten_movement) {
     const Win* health = find_slot(ctx.wins, "health");
     movement = OrderedJson::object();
-    movement["activity"] = health != nullptr ? health->action_key.value_or("walk") : "walk";
-    movement["fromMinutes"] = health != nullptr ? health->minutes.value_or(15) : 15;
+    movement["activity"] =
+        health != nullptr ? health->action_key.value_or(kDefaultActivity) : kDefaultActivity;
+    movement["fromMinutes"] = health != nullptr ? health->minutes.value_or(kDefaultActivityMinutes)
+                                                : kDefaultActivityMinutes;
     movement["toMinutes"] = plan.new_minutes;
   }
 
@@ -275,13 +272,6 @@ StoreResult<void> run(sql::Transaction& tx, std::string_view sql, auto&&... valu
   int index = 0;
   (stmt.bind(++index, values), ...);
   return stmt.run();
-}
-
-std::string win_id(std::string_view date, std::string_view slot) {
-  std::string id(date);
-  id += ':';
-  id += slot;
-  return id;
 }
 
 }  // namespace

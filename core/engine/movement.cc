@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/engine/plan.h"
+#include "core/store/preferences.h"
 
 namespace kestro {
 namespace {
@@ -94,8 +95,8 @@ StoreResult<void> record_session(sql::Transaction& tx, Store& store, const Local
                                  "device_id) VALUES (?1, ?2, ?3, ?4, 'plan', ?5, ?6, ?6, ?7)"));
   return stmt.bind(1, store.new_id())
       .bind(2, clock.today)
-      .bind(3, win.action_key.value_or("walk"))
-      .bind(4, win.minutes.value_or(15))
+      .bind(3, win.action_key.value_or(kDefaultActivity))
+      .bind(4, win.minutes.value_or(kDefaultActivityMinutes))
       .bind(5, win_id)
       .bind(6, clock.now)
       .bind(7, store.device_id())

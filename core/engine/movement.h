@@ -42,7 +42,7 @@ MovementSummary movement_summary(std::string_view today, std::int64_t week_start
 StoreResult<std::vector<std::string>> session_dates_since(Store& store, std::string_view since);
 
 // Inside the caller's transaction: records a "plan" session of the completed movement win
-// `win_id` dated today, with the win's activity ("walk" when it has none) and minutes (15
+// `win_id` dated today, with the win's activity and minutes (the default activity and length
 // when it has none). A failure leaves the transaction for the caller to roll back.
 StoreResult<void> record_session(sql::Transaction& tx, Store& store, const LocalNow& clock,
                                  const std::string& win_id, const Win& win);

@@ -19,6 +19,7 @@
 #include "core/engine/movement.h"
 #include "core/engine/respond.h"
 #include "core/engine/task_actions.h"
+#include "core/engine/vocabulary.h"
 
 namespace kestro {
 namespace {
@@ -26,13 +27,6 @@ namespace {
 constexpr DayNumber kRecentWindowDays = 14;
 constexpr EpochMs kThirtyDaysMs = 2'592'000'000;
 constexpr EpochMs kSevenDaysMs = 604'800'000;
-
-std::string win_id(std::string_view date, std::string_view slot) {
-  std::string id(date);
-  id += ':';
-  id += slot;
-  return id;
-}
 
 std::optional<DayNumber> valid_due_day(const OpenTask& task) {
   if (!task.due_date) return std::nullopt;
@@ -71,8 +65,8 @@ StoreResult<std::set<std::string>> slots_of(Store& store, std::string_view date)
   return slots;
 }
 
-StoreResult<bool> query_exists(Store& store, std::string_view sql, std::string_view date) {
-  KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare(sql));
+StoreResult<bool> query_exists(sql::Connection& db, std::string_view sql, std::string_view date) {
+  KESTRO_ASSIGN_OR_RETURN(auto stmt, db.prepare(sql));
   stmt.bind(1, date);
   KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
   return row && stmt.get_int(0) != 0;
@@ -90,6 +84,22 @@ Win read_win(const sql::Statement& stmt) {
   win.action_key = stmt.get_opt_text(4);
   win.minutes = stmt.get_opt_int(5);
   return win;
+}
+
+StoreResult<std::vector<Win>> read_wins(sql::Connection& db, std::string_view date) {
+  KESTRO_ASSIGN_OR_RETURN(
+      auto stmt,
+      db.prepare("SELECT slot, state, action_type, task_id, action_key, minutes "
+                 "FROM daily_action WHERE plan_date = ?1 "
+                 "ORDER BY CASE slot WHEN 'task' THEN 0 WHEN 'health' THEN 1 ELSE 2 END"));
+  stmt.bind(1, date);
+  std::vector<Win> wins;
+  while (true) {
+    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+    if (!row) break;
+    wins.push_back(read_win(stmt));
+  }
+  return wins;
 }
 
 // Today's task win, or none when today has no plan (callers run ensure_plan first, so that
@@ -166,7 +176,7 @@ StoreResult<void> complete_plain_win(sql::Transaction& tx, Store& store, const L
                       "updated_at = ?2, version = version + 1 WHERE id = ?1",
                       id, clock.now));
   if (win.action_type == "move") KESTRO_TRY(record_session(tx, store, clock, id, win));
-  KESTRO_TRY(insert_recommendation_event(store, win.action_type + ":" + clock.today,
+  KESTRO_TRY(insert_recommendation_event(store, dated_key(win.action_type, clock.today),
                                          win.action_type, "complete", clock.now, std::nullopt));
   return update_plan_completion(tx, clock.today, clock.now);
 }
@@ -174,21 +184,13 @@ StoreResult<void> complete_plain_win(sql::Transaction& tx, Store& store, const L
 StoreResult<void> reopen_plain_win(sql::Transaction& tx, Store& store, const LocalNow& clock,
                                    const Win& win) {
   const std::string id = win_id(clock.today, win.slot);
-  const std::string key = win.action_type + ":" + clock.today;
+  const std::string key = dated_key(win.action_type, clock.today);
   KESTRO_TRY(run_with(store,
                       "UPDATE daily_action SET state = 'open', completed_at = NULL, "
                       "updated_at = ?2, version = version + 1 WHERE id = ?1",
                       id, clock.now));
   KESTRO_TRY(remove_sessions_of_win(tx, id, clock.now));
-  {
-    KESTRO_ASSIGN_OR_RETURN(
-        auto withdraw,
-        store.db().prepare("DELETE FROM recommendation_event WHERE id = ("
-                           "SELECT id FROM recommendation_event WHERE rec_key = ?1 AND "
-                           "event_type = 'complete' ORDER BY at_ms DESC LIMIT 1"
-                           ")"));
-    KESTRO_TRY(withdraw.bind(1, key).run());
-  }
+  KESTRO_TRY(withdraw_newest_completion(tx, key));
   // A win the user brings back should be suggested again at once, not after midnight.
   KESTRO_TRY(run_with(store,
                       "DELETE FROM recommendation_event WHERE rec_key = ?1 AND "
@@ -203,9 +205,9 @@ StoreResult<void> reopen_plain_win(sql::Transaction& tx, Store& store, const Loc
 
 std::int64_t base_score(const OpenTask& task, DayNumber today, EpochMs now) {
   std::int64_t score = 0;
-  const auto due = valid_due_day(task);
+  const auto due = due_in_days(task, today);
   if (due) {
-    const DayNumber diff = *due - today;
+    const std::int64_t diff = *due;
     if (diff < 0) {
       score += 90;
     } else if (diff == 0) {
@@ -340,7 +342,7 @@ std::vector<Win> build_wins(const std::vector<OpenTask>& tasks, const Preference
 // ---- Store operations --------------------------------------------------------------------
 
 StoreResult<bool> plan_exists(Store& store, std::string_view date) {
-  return query_exists(store, kPlanExists, date);
+  return query_exists(store.db(), kPlanExists, date);
 }
 
 StoreResult<void> ensure_plan(Store& store, const LocalNow& clock) {
@@ -376,19 +378,7 @@ StoreResult<void> ensure_plan(sql::Transaction& tx, Store& store, const LocalNow
 }
 
 StoreResult<std::vector<Win>> load_wins(Store& store, std::string_view date) {
-  KESTRO_ASSIGN_OR_RETURN(
-      auto stmt,
-      store.db().prepare("SELECT slot, state, action_type, task_id, action_key, minutes "
-                         "FROM daily_action WHERE plan_date = ?1 "
-                         "ORDER BY CASE slot WHEN 'task' THEN 0 WHEN 'health' THEN 1 ELSE 2 END"));
-  stmt.bind(1, date);
-  std::vector<Win> wins;
-  while (true) {
-    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    if (!row) break;
-    wins.push_back(read_win(stmt));
-  }
-  return wins;
+  return read_wins(store.db(), date);
 }
 
 StoreResult<Win> find_win(Store& store, std::string_view date, std::string_view slot) {
@@ -494,34 +484,25 @@ StoreResult<void> refresh_task_win(sql::Transaction& /*tx*/, Store& store, const
   return choose_task_win(store, clock);
 }
 
+DayProgress day_progress(const std::vector<Win>& wins, bool easy_day) {
+  DayProgress progress;
+  progress.done =
+      std::count_if(wins.begin(), wins.end(), [](const Win& win) { return win.state == "done"; });
+  // On an easy day the wins set aside (and an empty task win) no longer count.
+  if (easy_day) {
+    progress.total = std::count_if(wins.begin(), wins.end(), [](const Win& win) {
+      return win.state != "skipped" && win.action_type != "empty";
+    });
+  }
+  progress.complete = progress.total > 0 && progress.done == progress.total;
+  return progress;
+}
+
 StoreResult<void> update_plan_completion(sql::Transaction& tx, std::string_view date, EpochMs now) {
   sql::Connection& db = tx.db();
-  std::int64_t done = 0;
-  {
-    KESTRO_ASSIGN_OR_RETURN(auto stmt, db.prepare("SELECT COUNT(*) FROM daily_action WHERE "
-                                                  "plan_date = ?1 AND state = 'done'"));
-    stmt.bind(1, date);
-    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    if (row) done = stmt.get_int(0);
-  }
-  bool easy_day = false;
-  {
-    KESTRO_ASSIGN_OR_RETURN(auto stmt, db.prepare(kEasyDayExists));
-    stmt.bind(1, date);
-    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    easy_day = row && stmt.get_int(0) != 0;
-  }
-  // On an easy day the wins set aside (and an empty task win) no longer count.
-  std::int64_t counted = 3;
-  if (easy_day) {
-    KESTRO_ASSIGN_OR_RETURN(auto stmt,
-                            db.prepare("SELECT COUNT(*) FROM daily_action WHERE plan_date = ?1 AND "
-                                       "state <> 'skipped' AND action_type <> 'empty'"));
-    stmt.bind(1, date);
-    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    counted = row ? stmt.get_int(0) : 0;
-  }
-  const bool complete = counted > 0 && done == counted;
+  KESTRO_ASSIGN_OR_RETURN(std::vector<Win> wins, read_wins(db, date));
+  KESTRO_ASSIGN_OR_RETURN(bool easy_day, query_exists(db, kEasyDayExists, date));
+  const bool complete = day_progress(wins, easy_day).complete;
   KESTRO_ASSIGN_OR_RETURN(auto update,
                           db.prepare("UPDATE daily_plan SET completed_at = ?2, updated_at = ?3, "
                                      "version = version + 1 WHERE plan_date = ?1"));
@@ -538,7 +519,7 @@ StoreResult<void> rebuild_plan_if_untouched(Store& store, const LocalNow& clock)
     const bool untouched =
         std::all_of(wins.begin(), wins.end(), [](const Win& win) { return win.state == "open"; });
     if (!untouched) return {};
-    KESTRO_ASSIGN_OR_RETURN(bool easy_day, query_exists(store, kEasyDayExists, clock.today));
+    KESTRO_ASSIGN_OR_RETURN(bool easy_day, query_exists(store.db(), kEasyDayExists, clock.today));
     if (easy_day) return {};
     for (const char* sql : {"DELETE FROM daily_action WHERE plan_date = ?1",
                             "DELETE FROM daily_plan WHERE plan_date = ?1"}) {

@@ -111,7 +111,17 @@ StoreResult<void> refresh_task_win(sql::Transaction& tx, Store& store, const Loc
 // none, and opens it. One statement; the easy day runs it inside its own transaction.
 StoreResult<void> set_task_win(Store& store, std::string_view date,
                                const std::optional<std::string>& task_id, EpochMs now);
-// Inside the caller's transaction: sets or clears the plan's completed_at.
+// How far the day's wins are done. A day counts all three wins; on an easy day the wins set
+// aside and an empty task win no longer count. Complete when at least one win counts and all
+// that count are done.
+struct DayProgress {
+  std::int64_t done = 0;
+  std::int64_t total = 3;
+  bool complete = false;
+};
+DayProgress day_progress(const std::vector<Win>& wins, bool easy_day);
+
+// Inside the caller's transaction: sets or clears the plan's completed_at by day_progress.
 StoreResult<void> update_plan_completion(sql::Transaction& tx, std::string_view date, EpochMs now);
 // After onboarding: rebuilds today's plan when none of its wins was touched and no easy day
 // is applied, so the first plan reflects what onboarding entered. One write transaction.

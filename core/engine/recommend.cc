@@ -13,6 +13,7 @@
 
 #include "core/engine/easy_day.h"
 #include "core/engine/movement.h"
+#include "core/engine/vocabulary.h"
 #include "core/store/preferences.h"
 
 namespace kestro {
@@ -24,6 +25,35 @@ constexpr EpochMs kResponseLookback = 604'800'000;   // 7 days
 constexpr EpochMs kAfterWorkWindow = 7'200'000;      // 2 hours
 constexpr EpochMs kBreakWindow = 5'400'000;          // 90 minutes
 constexpr DayNumber kSessionLookbackDays = 14;
+
+// What the recommender adds to a task's base score. A "short" task has an estimate of at most
+// short_max minutes, a "long" one at least long_min; the morning runs from dawn to noon and
+// the evening from 18:00.
+constexpr struct {
+  std::int64_t short_max = 10;
+  std::int64_t long_min = 30;
+  std::int64_t short_in_evening = 4;
+  std::int64_t long_in_morning = 6;
+  std::int64_t long_in_evening = -6;
+  std::int64_t fits_available = 8;
+  std::int64_t too_long_and_not_due = -20;
+} kTaskTerms;
+
+// The scores of the suggestions that are not tasks, and what each recent "not today" to the
+// same kind takes off them (counted up to dismissals_counted).
+constexpr struct {
+  std::int64_t plan = 50;
+  std::int64_t move = 25;
+  std::int64_t move_needed = 40;
+  std::int64_t move_in_afternoon = 5;
+  std::int64_t move_after_work = 15;
+  std::int64_t health = 15;
+  std::int64_t good_in_morning = 18;
+  std::int64_t good_later = 24;
+  std::int64_t take_a_break = 70;
+  std::int64_t per_dismissal = -5;
+  std::int64_t dismissals_counted = 3;
+} kOtherScores;
 
 // The number of best tasks per group that the choice of primary and alternatives can reach.
 constexpr std::size_t kTaskPrefix = 3;
@@ -46,11 +76,7 @@ struct TaskFacts {
 };
 
 TaskFacts facts_of(const OpenTask& task, DayNumber today) {
-  TaskFacts facts{&task, std::nullopt};
-  if (task.due_date) {
-    if (auto due = parse_date(*task.due_date)) facts.diff = *due - today;
-  }
-  return facts;
+  return TaskFacts{&task, due_in_days(task, today)};
 }
 
 // The eligible tasks and the aggregates that the detail and reason rules compare against.
@@ -82,14 +108,9 @@ struct Situation {
     for (const RecentResponse& r : ctx.recent_responses) {
       if (r.kind == kind && r.event_type == "dismiss") ++count;
     }
-    return 5 * std::min<std::int64_t>(count, 3);
+    return -kOtherScores.per_dismissal * std::min(count, kOtherScores.dismissals_counted);
   }
-  std::string dated(std::string_view kind) const {
-    std::string key(kind);
-    key += ':';
-    key += ctx.today;
-    return key;
-  }
+  std::string dated(std::string_view kind) const { return dated_key(kind, ctx.today); }
 };
 
 // A candidate in the order: a task (built into a suggestion only when chosen) or one of the
@@ -141,20 +162,23 @@ std::int64_t score_task(const RecommendationContext& ctx, DayNumber today, bool 
                         const TaskFacts& facts) {
   const OpenTask& task = *facts.task;
   std::int64_t score = base_score(task, today, ctx.now);
-  if (is_main) score += 25;
+  if (is_main) score += kMainTaskBonus;
   if (task.estimate_minutes) {
     std::int64_t estimate = *task.estimate_minutes;
-    if (estimate <= 10) {
-      if (ctx.minute_of_day >= 1080) score += 4;
-    } else if (estimate >= 30) {
-      if (ctx.minute_of_day >= 300 && ctx.minute_of_day <= 719) score += 6;
-      if (ctx.minute_of_day >= 1080) score -= 6;
+    const bool morning =
+        ctx.minute_of_day >= kDawnStartMinute && ctx.minute_of_day < kAfternoonStartMinute;
+    const bool evening = ctx.minute_of_day >= kEveningStartMinute;
+    if (estimate <= kTaskTerms.short_max) {
+      if (evening) score += kTaskTerms.short_in_evening;
+    } else if (estimate >= kTaskTerms.long_min) {
+      if (morning) score += kTaskTerms.long_in_morning;
+      if (evening) score += kTaskTerms.long_in_evening;
     }
     if (ctx.available) {
       if (estimate <= *ctx.available) {
-        score += 8;
+        score += kTaskTerms.fits_available;
       } else if (!facts.due_by_today()) {
-        score -= 20;
+        score += kTaskTerms.too_long_and_not_due;
       }
     }
   }
@@ -168,7 +192,7 @@ Suggestion task_suggestion(const Situation& s, const TaskPool& pool, const TaskF
   const auto& estimate = task.estimate_minutes;
 
   Suggestion out;
-  out.key = "task:" + task.id;
+  out.key = task_key(task.id);
   out.kind = "task";
   out.task_id = task.id;
   out.headline_key = "next.task.headline";
@@ -276,7 +300,7 @@ std::optional<Scored> plan_candidate(const Situation& s) {
   }
   return Scored{simple_suggestion("plan:add", "plan", "next.plan.headline", "next.plan.detail",
                                   "next.reason.plan"),
-                50};
+                kOtherScores.plan};
 }
 
 std::optional<Scored> move_candidate(const Situation& s) {
@@ -291,24 +315,26 @@ std::optional<Scored> move_candidate(const Situation& s) {
 
   MovementSummary summary =
       movement_summary(ctx.today, ctx.week_starts_on, ctx.weekly_goal, ctx.session_dates);
-  std::int64_t minutes = win->minutes.value_or(15);
+  std::int64_t minutes = win->minutes.value_or(kDefaultActivityMinutes);
   if (ctx.available) minutes = std::min(minutes, std::max<std::int64_t>(*ctx.available, 5));
-  std::string activity = win->action_key.value_or("walk");
+  std::string activity = win->action_key.value_or(kDefaultActivity);
 
   Scored out{simple_suggestion(std::move(key), "move", "activity." + activity + ".action",
                                "next.move.detail", ""),
-             summary.must ? 40 : 25};
+             summary.must ? kOtherScores.move_needed : kOtherScores.move};
   out.suggestion.params["minutes"] = minutes;
   out.suggestion.minutes = minutes;
   out.score -= s.dismiss_penalty("move");
-  if (ctx.minute_of_day >= 720 && ctx.minute_of_day <= 1079) out.score += 5;
+  if (ctx.minute_of_day >= kAfternoonStartMinute && ctx.minute_of_day < kEveningStartMinute) {
+    out.score += kOtherScores.move_in_afternoon;
+  }
 
   auto recent =
       std::count_if(ctx.recent_task_completions.begin(), ctx.recent_task_completions.end(),
                     [&](EpochMs at) { return at >= ctx.now - kAfterWorkWindow; });
   if (recent >= 2) {
     out.suggestion.reason_key = "next.reason.move.afterWork";
-    out.score += 15;
+    out.score += kOtherScores.move_after_work;
   } else {
     out.suggestion.reason_key = summary.must ? "next.reason.move.fits" : "next.reason.move.rhythm";
   }
@@ -325,7 +351,7 @@ std::optional<Scored> health_candidate(const Situation& s) {
   if (s.suppressed.key(key)) return std::nullopt;
   return Scored{simple_suggestion(std::move(key), "health", "health." + *win->action_key,
                                   std::nullopt, "next.reason.health"),
-                15 - s.dismiss_penalty("health")};
+                kOtherScores.health - s.dismiss_penalty("health")};
 }
 
 std::optional<Scored> good_candidate(const Situation& s) {
@@ -335,7 +361,9 @@ std::optional<Scored> good_candidate(const Situation& s) {
   }
   std::string key = s.dated("good");
   if (s.suppressed.key(key)) return std::nullopt;
-  std::int64_t score = (s.ctx.minute_of_day < 720 ? 18 : 24) - s.dismiss_penalty("good");
+  std::int64_t score = (s.ctx.minute_of_day < kAfternoonStartMinute ? kOtherScores.good_in_morning
+                                                                    : kOtherScores.good_later) -
+                       s.dismiss_penalty("good");
   return Scored{simple_suggestion(std::move(key), "good", "good." + *win->action_key,
                                   "next.good.detail", "next.reason.good"),
                 score};
@@ -353,7 +381,7 @@ std::optional<Scored> break_candidate(const Situation& s) {
   if (count < 3) return std::nullopt;
   Scored out{simple_suggestion(std::move(key), "break", "next.break.headline", "next.break.detail",
                                "next.reason.break"),
-             70};
+             kOtherScores.take_a_break};
   out.suggestion.params["count"] = static_cast<std::int64_t>(count);
   return out;
 }
@@ -393,7 +421,7 @@ Suppressions::Suppressions(const RecommendationContext& ctx) {
     if (!r.until_ms || *r.until_ms <= ctx.now) continue;
     std::string_view key = r.rec_key;
     keys_.insert(key);
-    if (key.starts_with("task:")) task_ids_.insert(key.substr(5));
+    if (key.starts_with(kTaskKeyPrefix)) task_ids_.insert(key.substr(kTaskKeyPrefix.size()));
   }
 }
 

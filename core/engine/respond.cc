@@ -6,6 +6,7 @@
 
 #include "core/engine/plan.h"
 #include "core/engine/task_actions.h"
+#include "core/engine/vocabulary.h"
 
 namespace kestro {
 namespace {
@@ -31,7 +32,7 @@ StoreResult<void> skip_win(Store& store, const LocalNow& clock, const char* slot
   KESTRO_ASSIGN_OR_RETURN(
       auto stmt, store.db().prepare("UPDATE daily_action SET state = 'skipped', updated_at = ?2, "
                                     "version = version + 1 WHERE id = ?1 AND state = 'open'"));
-  return stmt.bind(1, clock.today + ":" + slot).bind(2, clock.now).run();
+  return stmt.bind(1, win_id(clock.today, slot)).bind(2, clock.now).run();
 }
 
 }  // namespace
@@ -51,6 +52,15 @@ StoreResult<void> insert_recommendation_event(Store& store, std::string_view rec
       .bind(6, until)
       .bind(7, store.device_id())
       .run();
+}
+
+StoreResult<void> withdraw_newest_completion(sql::Transaction& tx, std::string_view rec_key) {
+  KESTRO_ASSIGN_OR_RETURN(
+      auto withdraw, tx.db().prepare("DELETE FROM recommendation_event WHERE id = ("
+                                     "SELECT id FROM recommendation_event WHERE rec_key = ?1 AND "
+                                     "event_type = 'complete' ORDER BY at_ms DESC LIMIT 1"
+                                     ")"));
+  return withdraw.bind(1, rec_key).run();
 }
 
 StoreResult<void> respond(Store& store, const LocalNow& clock, const std::string& key,

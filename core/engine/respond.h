@@ -19,6 +19,11 @@ StoreResult<void> insert_recommendation_event(Store& store, std::string_view rec
                                               std::string_view kind, std::string_view event_type,
                                               EpochMs at, std::optional<EpochMs> until);
 
+// Inside the caller's transaction: deletes the newest "complete" event of `rec_key`, when
+// there is one. Undoing a completion withdraws only that one; earlier events record earlier
+// completions.
+StoreResult<void> withdraw_newest_completion(sql::Transaction& tx, std::string_view rec_key);
+
 // Records the response `event_type` to the suggestion `key` and applies its effect, in one
 // write transaction: any error leaves nothing written. Invalid: "malformed recommendation
 // key", "rest needs no response", "this suggestion cannot be completed", "unknown response".

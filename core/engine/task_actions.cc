@@ -11,6 +11,7 @@
 
 #include "core/engine/plan.h"
 #include "core/engine/respond.h"
+#include "core/engine/vocabulary.h"
 
 namespace kestro {
 namespace {
@@ -28,7 +29,7 @@ StoreResult<bool> complete_open_task(sql::Transaction& tx, Store& store, const L
     KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
   }
   if (tx.db().changes() == 0) return false;
-  KESTRO_TRY(insert_recommendation_event(store, "task:" + id, "task", "complete", clock.now,
+  KESTRO_TRY(insert_recommendation_event(store, task_key(id), "task", "complete", clock.now,
                                          std::nullopt));
   {
     KESTRO_ASSIGN_OR_RETURN(
@@ -112,15 +113,7 @@ StoreResult<void> reopen_task(sql::Transaction& tx, Store& store, const LocalNow
     KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
   }
   if (tx.db().changes() == 0) return {};
-  // Only the newest completion is withdrawn; earlier ones record earlier completions.
-  {
-    KESTRO_ASSIGN_OR_RETURN(
-        auto withdraw, tx.db().prepare("DELETE FROM recommendation_event WHERE id = ("
-                                       "SELECT id FROM recommendation_event WHERE rec_key = ?1 AND "
-                                       "event_type = 'complete' ORDER BY at_ms DESC LIMIT 1"
-                                       ")"));
-    KESTRO_TRY(withdraw.bind(1, "task:" + id).run());
-  }
+  KESTRO_TRY(withdraw_newest_completion(tx, task_key(id)));
   {
     KESTRO_ASSIGN_OR_RETURN(
         auto win, tx.db().prepare("UPDATE daily_action SET state = 'open', completed_at = NULL, "
@@ -176,7 +169,7 @@ StoreResult<std::vector<OpenTask>> eligible_open_tasks(Store& store, EpochMs now
     }
   }
   std::erase_if(tasks,
-                [&](const OpenTask& task) { return suppressed.contains("task:" + task.id); });
+                [&](const OpenTask& task) { return suppressed.contains(task_key(task.id)); });
   return tasks;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/store/preferences.h"
+
 namespace kestro {
 namespace {
 
@@ -31,7 +33,7 @@ StoreResult<std::optional<std::string>> task_title(Store& store, const std::stri
 OrderedJson to_json(const WinView& view) {
   const Win& win = view.win;
   OrderedJson params = OrderedJson::object();
-  if (win.action_type == "move") params["minutes"] = win.minutes.value_or(15);
+  if (win.action_type == "move") params["minutes"] = win.minutes.value_or(kDefaultActivityMinutes);
   OrderedJson out = OrderedJson::object();
   out["slot"] = win.slot;
   out["state"] = win.state;
@@ -107,15 +109,10 @@ StoreResult<TodayView> get_today(Store& store, const LocalNow& clock,
     }
     view.wins.push_back(std::move(item));
   }
-  view.wins_done = std::count_if(ctx.wins.begin(), ctx.wins.end(),
-                                 [](const Win& w) { return w.state == "done"; });
-  view.wins_total = 3;
-  if (ctx.easy_day_active) {
-    view.wins_total = std::count_if(ctx.wins.begin(), ctx.wins.end(), [](const Win& w) {
-      return w.state != "skipped" && w.action_type != "empty";
-    });
-  }
-  view.day_complete = view.wins_total > 0 && view.wins_done == view.wins_total;
+  const DayProgress progress = day_progress(ctx.wins, ctx.easy_day_active);
+  view.wins_done = progress.done;
+  view.wins_total = progress.total;
+  view.day_complete = progress.complete;
 
   KESTRO_ASSIGN_OR_RETURN(view.easy_day.moved_count, easy_day_moved_count(store, clock.today));
   KESTRO_TRY(snapshot->commit());

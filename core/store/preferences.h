@@ -13,10 +13,15 @@
 
 namespace kestro {
 
+// The movement a new user starts with, and what a movement win without its own activity or
+// length stands for.
+inline constexpr const char* kDefaultActivity = "walk";
+inline constexpr std::int64_t kDefaultActivityMinutes = 15;
+
 struct Preferences {
   std::int64_t weekly_goal = 3;
-  std::string activity = "walk";
-  std::int64_t activity_minutes = 15;
+  std::string activity = kDefaultActivity;
+  std::int64_t activity_minutes = kDefaultActivityMinutes;
   std::int64_t quiet_start_minute = 1320;
   std::int64_t quiet_end_minute = 420;
   std::int64_t week_starts_on = 1;
