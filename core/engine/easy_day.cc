@@ -251,27 +251,24 @@ StoreResult<OrderedJson> get_easy_plan(Store& store, const LocalNow& clock,
 
 StoreResult<bool> easy_day_active(Store& store, std::string_view date) {
   KESTRO_ASSIGN_OR_RETURN(
-      auto stmt, store.db().prepare("SELECT EXISTS(SELECT 1 FROM easy_day WHERE plan_date = ?1)"));
-  stmt.bind(1, date);
-  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-  return row && stmt.get_int(0) != 0;
+      auto found,
+      sql::read_row(store.db(), "SELECT EXISTS(SELECT 1 FROM easy_day WHERE plan_date = ?1)",
+                    sql::first_int, date));
+  return found.value_or(0) != 0;
 }
 
 StoreResult<std::int64_t> easy_day_moved_count(Store& store, std::string_view date) {
   KESTRO_ASSIGN_OR_RETURN(
-      auto stmt, store.db().prepare("SELECT COUNT(*) FROM easy_day_move WHERE plan_date = ?1"));
-  stmt.bind(1, date);
-  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-  return row ? stmt.get_int(0) : 0;
+      auto moved,
+      sql::read_row(store.db(), "SELECT COUNT(*) FROM easy_day_move WHERE plan_date = ?1",
+                    sql::first_int, date));
+  return moved.value_or(0);
 }
 
 namespace {
 
-StoreResult<void> run(sql::Transaction& tx, std::string_view sql, auto&&... values) {
-  KESTRO_ASSIGN_OR_RETURN(auto stmt, tx.db().prepare(sql));
-  int index = 0;
-  (stmt.bind(++index, values), ...);
-  return stmt.run();
+StoreResult<void> run(sql::Transaction& tx, std::string_view statement, const auto&... values) {
+  return sql::run(tx.db(), statement, values...);
 }
 
 }  // namespace

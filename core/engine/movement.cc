@@ -74,17 +74,10 @@ MovementSummary movement_summary(std::string_view today, std::int64_t week_start
 }
 
 StoreResult<std::vector<std::string>> session_dates_since(Store& store, std::string_view since) {
-  KESTRO_ASSIGN_OR_RETURN(
-      auto stmt, store.db().prepare("SELECT session_date FROM activity_session WHERE deleted_at "
-                                    "IS NULL AND session_date >= ?1"));
-  stmt.bind(1, since);
-  std::vector<std::string> dates;
-  for (;;) {
-    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    if (!row) break;
-    dates.push_back(stmt.get_text(0));
-  }
-  return dates;
+  return sql::read_rows(store.db(),
+                        "SELECT session_date FROM activity_session WHERE deleted_at IS NULL AND "
+                        "session_date >= ?1",
+                        sql::first_text, since);
 }
 
 StoreResult<void> record_session(sql::Transaction& tx, Store& store, const LocalNow& clock,

@@ -39,37 +39,18 @@ StoreResult<DayNumber> today_number(const LocalNow& clock) {
   return *today;
 }
 
-StoreResult<std::set<std::string>> read_keys(Store& store, std::string_view sql,
-                                             std::string_view from, std::string_view before) {
-  KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare(sql));
-  stmt.bind(1, from).bind(2, before);
-  std::set<std::string> keys;
-  while (true) {
-    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    if (!row) break;
-    keys.insert(stmt.get_text(0));
-  }
-  return keys;
-}
-
-StoreResult<std::set<std::string>> slots_of(Store& store, std::string_view date) {
-  KESTRO_ASSIGN_OR_RETURN(auto stmt,
-                          store.db().prepare("SELECT slot FROM daily_action WHERE plan_date = ?1"));
-  stmt.bind(1, date);
-  std::set<std::string> slots;
-  while (true) {
-    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    if (!row) break;
-    slots.insert(stmt.get_text(0));
-  }
-  return slots;
+// The texts of the first column, as a set.
+template <class... Values>
+StoreResult<std::set<std::string>> read_texts(Store& store, std::string_view sql,
+                                              const Values&... values) {
+  KESTRO_ASSIGN_OR_RETURN(auto texts, sql::read_rows(store.db(), sql, sql::first_text, values...));
+  return std::set<std::string>(std::make_move_iterator(texts.begin()),
+                               std::make_move_iterator(texts.end()));
 }
 
 StoreResult<bool> query_exists(sql::Connection& db, std::string_view sql, std::string_view date) {
-  KESTRO_ASSIGN_OR_RETURN(auto stmt, db.prepare(sql));
-  stmt.bind(1, date);
-  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-  return row && stmt.get_int(0) != 0;
+  KESTRO_ASSIGN_OR_RETURN(auto found, sql::read_row(db, sql, sql::first_int, date));
+  return found.value_or(0) != 0;
 }
 
 constexpr const char* kPlanExists = "SELECT EXISTS(SELECT 1 FROM daily_plan WHERE plan_date = ?1)";
@@ -87,19 +68,11 @@ Win read_win(const sql::Statement& stmt) {
 }
 
 StoreResult<std::vector<Win>> read_wins(sql::Connection& db, std::string_view date) {
-  KESTRO_ASSIGN_OR_RETURN(
-      auto stmt,
-      db.prepare("SELECT slot, state, action_type, task_id, action_key, minutes "
-                 "FROM daily_action WHERE plan_date = ?1 "
-                 "ORDER BY CASE slot WHEN 'task' THEN 0 WHEN 'health' THEN 1 ELSE 2 END"));
-  stmt.bind(1, date);
-  std::vector<Win> wins;
-  while (true) {
-    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    if (!row) break;
-    wins.push_back(read_win(stmt));
-  }
-  return wins;
+  return sql::read_rows(db,
+                        "SELECT slot, state, action_type, task_id, action_key, minutes "
+                        "FROM daily_action WHERE plan_date = ?1 "
+                        "ORDER BY CASE slot WHEN 'task' THEN 0 WHEN 'health' THEN 1 ELSE 2 END",
+                        read_win, date);
 }
 
 // Today's task win, or none when today has no plan (callers run ensure_plan first, so that
@@ -159,19 +132,12 @@ StoreResult<void> insert_plan(sql::Transaction& tx, Store& store, const LocalNow
   return {};
 }
 
-// Runs a statement whose parameters are a text (a win id or a key) and an instant.
-StoreResult<void> run_with(Store& store, std::string_view sql, const std::string& text,
-                           EpochMs now) {
-  KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare(sql));
-  return stmt.bind(1, text).bind(2, now).run();
-}
-
 // Completing a health, movement or good win: the win, its session, its event and the plan's
 // completion, all in one transaction.
 StoreResult<void> complete_plain_win(sql::Transaction& tx, Store& store, const LocalNow& clock,
                                      const Win& win) {
   const std::string id = win_id(clock.today, win.slot);
-  KESTRO_TRY(run_with(store,
+  KESTRO_TRY(sql::run(tx.db(),
                       "UPDATE daily_action SET state = 'done', completed_at = ?2, "
                       "updated_at = ?2, version = version + 1 WHERE id = ?1",
                       id, clock.now));
@@ -181,18 +147,17 @@ StoreResult<void> complete_plain_win(sql::Transaction& tx, Store& store, const L
   return update_plan_completion(tx, clock.today, clock.now);
 }
 
-StoreResult<void> reopen_plain_win(sql::Transaction& tx, Store& store, const LocalNow& clock,
-                                   const Win& win) {
+StoreResult<void> reopen_plain_win(sql::Transaction& tx, const LocalNow& clock, const Win& win) {
   const std::string id = win_id(clock.today, win.slot);
   const std::string key = dated_key(win.action_type, clock.today);
-  KESTRO_TRY(run_with(store,
+  KESTRO_TRY(sql::run(tx.db(),
                       "UPDATE daily_action SET state = 'open', completed_at = NULL, "
                       "updated_at = ?2, version = version + 1 WHERE id = ?1",
                       id, clock.now));
   KESTRO_TRY(remove_sessions_of_win(tx, id, clock.now));
   KESTRO_TRY(withdraw_newest_completion(tx, key));
   // A win the user brings back should be suggested again at once, not after midnight.
-  KESTRO_TRY(run_with(store,
+  KESTRO_TRY(sql::run(tx.db(),
                       "DELETE FROM recommendation_event WHERE rec_key = ?1 AND "
                       "event_type = 'dismiss' AND until_ms > ?2",
                       key, clock.now));
@@ -357,15 +322,17 @@ StoreResult<void> ensure_plan(sql::Transaction& tx, Store& store, const LocalNow
   KESTRO_ASSIGN_OR_RETURN(bool planned, plan_exists(store, clock.today));
   if (planned) return {};
   KESTRO_ASSIGN_OR_RETURN(DayNumber today, today_number(clock));
-  KESTRO_ASSIGN_OR_RETURN(std::set<std::string> existing_slots, slots_of(store, clock.today));
+  KESTRO_ASSIGN_OR_RETURN(
+      std::set<std::string> existing_slots,
+      read_texts(store, "SELECT slot FROM daily_action WHERE plan_date = ?1", clock.today));
   KESTRO_ASSIGN_OR_RETURN(Preferences prefs, load_preferences(store));
   const std::string window_start = format_date(today - kRecentWindowDays);
   KESTRO_ASSIGN_OR_RETURN(
       std::set<std::string> recent,
-      read_keys(store,
-                "SELECT DISTINCT action_key FROM daily_action WHERE plan_date >= ?1 AND "
-                "plan_date < ?2 AND action_type IN ('good', 'health') AND action_key IS NOT NULL",
-                window_start, clock.today));
+      read_texts(store,
+                 "SELECT DISTINCT action_key FROM daily_action WHERE plan_date >= ?1 AND "
+                 "plan_date < ?2 AND action_type IN ('good', 'health') AND action_key IS NOT NULL",
+                 window_start, clock.today));
   KESTRO_ASSIGN_OR_RETURN(std::vector<std::string> sessions,
                           session_dates_since(store, window_start));
   KESTRO_ASSIGN_OR_RETURN(std::vector<OpenTask> tasks, open_tasks(store));
@@ -382,13 +349,13 @@ StoreResult<std::vector<Win>> load_wins(Store& store, std::string_view date) {
 }
 
 StoreResult<Win> find_win(Store& store, std::string_view date, std::string_view slot) {
-  KESTRO_ASSIGN_OR_RETURN(
-      auto stmt, store.db().prepare("SELECT slot, state, action_type, task_id, action_key, "
-                                    "minutes FROM daily_action WHERE id = ?1"));
-  stmt.bind(1, win_id(date, slot));
-  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-  if (!row) return unexpected(StoreError::not_found());
-  return read_win(stmt);
+  KESTRO_ASSIGN_OR_RETURN(auto win, sql::read_row(store.db(),
+                                                  "SELECT slot, state, action_type, task_id, "
+                                                  "action_key, minutes FROM daily_action "
+                                                  "WHERE id = ?1",
+                                                  read_win, win_id(date, slot)));
+  if (!win) return unexpected(StoreError::not_found());
+  return std::move(*win);
 }
 
 StoreResult<void> complete_win(Store& store, const LocalNow& clock, const std::string& slot) {
@@ -419,7 +386,7 @@ StoreResult<void> reopen_win(Store& store, const LocalNow& clock, const std::str
       if (!win.task_id) return unexpected(StoreError::not_found());
       return reopen_task(tx, store, clock, *win.task_id);
     }
-    return reopen_plain_win(tx, store, clock, win);
+    return reopen_plain_win(tx, clock, win);
   });
 }
 
@@ -439,10 +406,10 @@ StoreResult<void> replace_win(Store& store, const LocalNow& clock, const std::st
     KESTRO_ASSIGN_OR_RETURN(DayNumber today, today_number(clock));
     KESTRO_ASSIGN_OR_RETURN(
         std::set<std::string> recent,
-        read_keys(store,
-                  "SELECT DISTINCT action_key FROM daily_action WHERE plan_date >= ?1 AND "
-                  "plan_date < ?2 AND action_key IS NOT NULL",
-                  format_date(today - kRecentWindowDays), clock.today));
+        read_texts(store,
+                   "SELECT DISTINCT action_key FROM daily_action WHERE plan_date >= ?1 AND "
+                   "plan_date < ?2 AND action_key IS NOT NULL",
+                   format_date(today - kRecentWindowDays), clock.today));
     auto next = next_replacement(*ids, *win.action_key, recent);
     if (!next) return unexpected(StoreError::not_found());
     KESTRO_ASSIGN_OR_RETURN(

@@ -45,11 +45,11 @@ StoreResult<bool> complete_open_task(sql::Transaction& tx, Store& store, const L
 
 StoreResult<bool> live_task_exists(Store& store, const std::string& id) {
   KESTRO_ASSIGN_OR_RETURN(
-      auto stmt,
-      store.db().prepare("SELECT EXISTS(SELECT 1 FROM task WHERE id = ?1 AND deleted_at IS NULL)"));
-  stmt.bind(1, id);
-  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-  return row && stmt.get_int(0) != 0;
+      auto found,
+      sql::read_row(store.db(),
+                    "SELECT EXISTS(SELECT 1 FROM task WHERE id = ?1 AND deleted_at IS NULL)",
+                    sql::first_int, id));
+  return found.value_or(0) != 0;
 }
 
 }  // namespace
@@ -156,18 +156,11 @@ StoreResult<void> restore_task(Store& store, const LocalNow& clock, const std::s
 
 StoreResult<std::vector<OpenTask>> eligible_open_tasks(Store& store, EpochMs now) {
   KESTRO_ASSIGN_OR_RETURN(std::vector<OpenTask> tasks, open_tasks(store));
-  std::set<std::string> suppressed;
-  {
-    KESTRO_ASSIGN_OR_RETURN(auto stmt,
-                            store.db().prepare("SELECT rec_key FROM recommendation_event "
-                                               "WHERE kind = 'task' AND until_ms > ?1"));
-    stmt.bind(1, now);
-    while (true) {
-      KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-      if (!row) break;
-      suppressed.insert(stmt.get_text(0));
-    }
-  }
+  KESTRO_ASSIGN_OR_RETURN(auto keys, sql::read_rows(store.db(),
+                                                    "SELECT rec_key FROM recommendation_event "
+                                                    "WHERE kind = 'task' AND until_ms > ?1",
+                                                    sql::first_text, now));
+  const std::set<std::string> suppressed(keys.begin(), keys.end());
   std::erase_if(tasks,
                 [&](const OpenTask& task) { return suppressed.contains(task_key(task.id)); });
   return tasks;

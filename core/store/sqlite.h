@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/store/store_error.h"
 
@@ -141,6 +143,51 @@ class Transaction {
   Connection* db_;
   bool open_ = true;
 };
+
+// Prepares `sql`, binds `values` to ?1, ?2, … in order and runs it to the end.
+template <class... Values>
+StoreResult<void> run(Connection& db, std::string_view sql, const Values&... values) {
+  KESTRO_ASSIGN_OR_RETURN(auto stmt, db.prepare(sql));
+  int index = 0;
+  (stmt.bind(++index, values), ...);
+  return stmt.run();
+}
+
+// Every row of `sql` with `values` bound to ?1, ?2, …, each turned into a value by `read`
+// (called with the statement positioned on the row). No rows is an empty list.
+template <class Read, class... Values>
+auto read_rows(Connection& db, std::string_view sql, Read read, const Values&... values)
+    -> StoreResult<std::vector<std::invoke_result_t<Read&, const Statement&>>> {
+  KESTRO_ASSIGN_OR_RETURN(auto stmt, db.prepare(sql));
+  int index = 0;
+  (stmt.bind(++index, values), ...);
+  std::vector<std::invoke_result_t<Read&, const Statement&>> rows;
+  while (true) {
+    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+    if (!row) return rows;
+    rows.push_back(read(static_cast<const Statement&>(stmt)));
+  }
+}
+
+// The first row of `sql` read by `read`, or none when there is no row.
+template <class Read, class... Values>
+auto read_row(Connection& db, std::string_view sql, Read read, const Values&... values)
+    -> StoreResult<std::optional<std::invoke_result_t<Read&, const Statement&>>> {
+  KESTRO_ASSIGN_OR_RETURN(auto stmt, db.prepare(sql));
+  int index = 0;
+  (stmt.bind(++index, values), ...);
+  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+  if (!row) return std::optional<std::invoke_result_t<Read&, const Statement&>>();
+  return std::optional(read(static_cast<const Statement&>(stmt)));
+}
+
+// Readers of a row's first column, for read_rows and read_row.
+inline std::string first_text(const Statement& row) {
+  return row.get_text(0);
+}
+inline std::int64_t first_int(const Statement& row) {
+  return row.get_int(0);
+}
 
 // Runs `body(tx)` in a write transaction (begin_write) and commits when it succeeds; any
 // error rolls everything back and is returned. `body` returns a StoreResult.

@@ -33,14 +33,19 @@ Task read_task(const sql::Statement& stmt) {
 }
 
 StoreResult<std::vector<Task>> read_tasks(Store& store, const std::string& sql) {
-  KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare(sql));
-  std::vector<Task> tasks;
-  while (true) {
-    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    if (!row) break;
-    tasks.push_back(read_task(stmt));
-  }
-  return tasks;
+  return sql::read_rows(store.db(), sql, read_task);
+}
+
+OpenTask read_open_task(const sql::Statement& stmt) {
+  OpenTask task;
+  task.id = stmt.get_text(0);
+  task.title = stmt.get_text(1);
+  task.importance = stmt.get_int(2);
+  task.due_date = stmt.get_opt_text(3);
+  task.estimate_minutes = stmt.get_opt_int(4);
+  task.created_at = stmt.get_int(5);
+  task.postponed_count = stmt.get_int(6);
+  return task;
 }
 
 std::string member_error(const char* member, const char* expected) {
@@ -152,25 +157,10 @@ StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::st
 }
 
 StoreResult<std::vector<OpenTask>> open_tasks(Store& store) {
-  KESTRO_ASSIGN_OR_RETURN(
-      auto stmt,
-      store.db().prepare("SELECT id, title, importance, due_date, estimate_minutes, created_at, "
-                         "postponed_count "
-                         "FROM task WHERE status = 'open' AND deleted_at IS NULL"));
-  std::vector<OpenTask> tasks;
-  while (true) {
-    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    if (!row) break;
-    OpenTask& task = tasks.emplace_back();
-    task.id = stmt.get_text(0);
-    task.title = stmt.get_text(1);
-    task.importance = stmt.get_int(2);
-    task.due_date = stmt.get_opt_text(3);
-    task.estimate_minutes = stmt.get_opt_int(4);
-    task.created_at = stmt.get_int(5);
-    task.postponed_count = stmt.get_int(6);
-  }
-  return tasks;
+  return sql::read_rows(store.db(),
+                        "SELECT id, title, importance, due_date, estimate_minutes, created_at, "
+                        "postponed_count FROM task WHERE status = 'open' AND deleted_at IS NULL",
+                        read_open_task);
 }
 
 }  // namespace kestro
