@@ -73,23 +73,43 @@ void StoreTest::exec(const std::string& sql) {
   if (!result) ADD_FAILURE() << sql << ": " << result.error().text();
 }
 
-void StoreTest::insert_plan(const std::string& date, const std::string& task_win,
-                            const std::string& health_win, const std::string& good_win) {
-  exec(
-      "INSERT INTO daily_plan (plan_date, time_zone, created_at, updated_at, device_id) "
-      "VALUES ('" +
-      date + "', 'Etc/UTC', 1, 1, 'd')");
-  std::string rows;
-  for (const auto& [slot, values] : {std::pair{"task", &task_win}, std::pair{"health", &health_win},
-                                     std::pair{"good", &good_win}}) {
-    if (!rows.empty()) rows += ", ";
-    rows +=
-        "('" + date + ":" + slot + "', '" + date + "', '" + slot + "', " + *values + ", 1, 1, 'd')";
+WinRow task_win(std::string task_id, std::string state) {
+  return {"task", std::move(task_id), std::nullopt, std::nullopt, std::move(state)};
+}
+
+WinRow empty_win(std::string state) {
+  return {"empty", std::nullopt, std::nullopt, std::nullopt, std::move(state)};
+}
+
+WinRow move_win(std::string activity, std::optional<std::int64_t> minutes, std::string state) {
+  return {"move", std::nullopt, std::move(activity), minutes, std::move(state)};
+}
+
+WinRow health_win(std::optional<std::string> action_key, std::string state) {
+  return {"health", std::nullopt, std::move(action_key), std::nullopt, std::move(state)};
+}
+
+WinRow good_win(std::optional<std::string> action_key, std::string state) {
+  return {"good", std::nullopt, std::move(action_key), std::nullopt, std::move(state)};
+}
+
+void StoreTest::insert_plan(const std::string& date, const WinRow& task, const WinRow& health,
+                            const WinRow& good) {
+  auto plan = sql::run(store().db(),
+                       "INSERT INTO daily_plan (plan_date, time_zone, created_at, updated_at, "
+                       "device_id) VALUES (?1, 'Etc/UTC', 1, 1, 'd')",
+                       date);
+  if (!plan) ADD_FAILURE() << plan.error().text();
+  for (const auto& [slot, win] :
+       {std::pair{"task", &task}, std::pair{"health", &health}, std::pair{"good", &good}}) {
+    auto row = sql::run(store().db(),
+                        "INSERT INTO daily_action (id, plan_date, slot, action_type, task_id, "
+                        "action_key, minutes, state, created_at, updated_at, device_id) "
+                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 1, 1, 'd')",
+                        date + ":" + slot, date, slot, win->action_type, win->task_id,
+                        win->action_key, win->minutes, win->state);
+    if (!row) ADD_FAILURE() << row.error().text();
   }
-  exec(
-      "INSERT INTO daily_action (id, plan_date, slot, action_type, task_id, action_key, "
-      "minutes, state, created_at, updated_at, device_id) VALUES " +
-      rows);
 }
 
 }  // namespace kestro::testing

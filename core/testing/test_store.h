@@ -1,7 +1,9 @@
 // Test support: a Store in a fresh temporary directory, and fixed clock readings.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,21 @@ LocalNow clock_at(const std::string& today, int minute_of_day = 600);
 // The same reading moved forward by `ms` milliseconds (date and minute follow).
 LocalNow advance(const LocalNow& clock, EpochMs ms);
 
+// One win of a hand-made plan, as its daily_action row holds it.
+struct WinRow {
+  std::string action_type;
+  std::optional<std::string> task_id;
+  std::optional<std::string> action_key;
+  std::optional<std::int64_t> minutes;
+  std::string state = "open";
+};
+WinRow task_win(std::string task_id, std::string state = "open");
+WinRow empty_win(std::string state = "open");
+WinRow move_win(std::string activity, std::optional<std::int64_t> minutes = std::nullopt,
+                std::string state = "open");
+WinRow health_win(std::optional<std::string> action_key, std::string state = "open");
+WinRow good_win(std::optional<std::string> action_key, std::string state = "open");
+
 // A fixture owning a freshly opened store in its own temporary directory.
 class StoreTest : public ::testing::Test {
  protected:
@@ -41,10 +58,9 @@ class StoreTest : public ::testing::Test {
   std::string query(const std::string& sql);
   std::int64_t query_int(const std::string& sql);
   void exec(const std::string& sql);
-  // Writes the plan of `date` directly, so that a test decides every win. Each win is the
-  // SQL values of (action_type, task_id, action_key, minutes, state).
-  void insert_plan(const std::string& date, const std::string& task_win,
-                   const std::string& health_win, const std::string& good_win);
+  // Writes the plan of `date` directly, so that a test decides every win.
+  void insert_plan(const std::string& date, const WinRow& task, const WinRow& health,
+                   const WinRow& good);
 
  private:
   TempDir dir_;

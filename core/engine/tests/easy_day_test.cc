@@ -11,7 +11,12 @@ namespace {
 
 using testing::advance;
 using testing::clock_at;
+using testing::empty_win;
+using testing::good_win;
+using testing::health_win;
+using testing::move_win;
 using testing::StoreTest;
+using testing::task_win;
 
 // 2025-03-10 is a Monday; quiet hours are the defaults, 22:00 to 07:00.
 constexpr const char* kToday = "2025-03-10";
@@ -379,8 +384,7 @@ class EasyDayStore : public StoreTest {
     add_task("m1", kToday, "30");
     add_task("m2", kToday, "20");
     add_task("f", "2025-03-11", "100");
-    insert_plan("2025-03-10", "'task', 'p', NULL, NULL, 'open'", "'move', NULL, 'run', 20, 'open'",
-                "'good', NULL, 'thank', NULL, 'open'");
+    insert_plan("2025-03-10", task_win("p"), move_win("run", 20), good_win("thank"));
   }
 };
 
@@ -483,8 +487,7 @@ TEST_F(EasyDayStore, ApplyingTwiceChangesNothingTheSecondTime) {
 TEST_F(EasyDayStore, AnEmptyTaskWinTakesTheAnchorAndKeepsIt) {
   add_task("o", "2025-03-09");
   add_task("d", kToday);
-  insert_plan("2025-03-10", "'empty', NULL, NULL, NULL, 'open'",
-              "'health', NULL, 'water', NULL, 'done'", "'good', NULL, 'thank', NULL, 'done'");
+  insert_plan("2025-03-10", empty_win(), health_win("water", "done"), good_win("thank", "done"));
   ASSERT_TRUE(apply_easy_day(store(), clock, {}));
   EXPECT_EQ(win_row("task"), "task|o|-|open");
   EXPECT_EQ(query("SELECT ifnull(prior_task_id, 'none') || '|' || ifnull(prior_minutes, 'none') "
@@ -498,8 +501,7 @@ TEST_F(EasyDayStore, AnEmptyTaskWinTakesTheAnchorAndKeepsIt) {
 TEST_F(EasyDayStore, WithoutAnAnchorAMovedTaskLeavesTheWin) {
   // The only task due is the task win's, and the user put it off: no anchor, and it moves.
   add_task("s", kToday);
-  insert_plan("2025-03-10", "'task', 's', NULL, NULL, 'open'",
-              "'health', NULL, 'water', NULL, 'open'", "'good', NULL, 'thank', NULL, 'done'");
+  insert_plan("2025-03-10", task_win("s"), health_win("water"), good_win("thank", "done"));
   exec(
       "INSERT INTO recommendation_event (id, rec_key, kind, event_type, at_ms, until_ms, "
       "device_id) VALUES ('e', 'task:s', 'task', 'postpone', " +
@@ -516,8 +518,7 @@ TEST_F(EasyDayStore, WithoutAnAnchorAMovedTaskLeavesTheWin) {
 
 TEST_F(EasyDayStore, PlanCompletesWhenTheCountedWinsAreDone) {
   add_task("o", "2025-03-09");
-  insert_plan("2025-03-10", "'task', 'o', NULL, NULL, 'done'",
-              "'health', NULL, 'water', NULL, 'done'", "'good', NULL, 'thank', NULL, 'open'");
+  insert_plan("2025-03-10", task_win("o", "done"), health_win("water", "done"), good_win("thank"));
   ASSERT_TRUE(apply_easy_day(store(), clock, {}));
   // The good deed is set aside, so the two done wins complete the day.
   EXPECT_EQ(query_int("SELECT completed_at FROM daily_plan"), clock.now);

@@ -10,7 +10,12 @@ namespace {
 
 using testing::advance;
 using testing::clock_at;
+using testing::empty_win;
+using testing::good_win;
+using testing::health_win;
+using testing::move_win;
 using testing::StoreTest;
+using testing::task_win;
 using testing::TempDir;
 
 constexpr const char* kToday = "2025-03-10";  // a Monday
@@ -32,8 +37,7 @@ TEST_F(TodayStore, WholeViewOfAPlainDay) {
   exec(
       "INSERT INTO task (id, title, importance, due_date, estimate_minutes, created_at, "
       "updated_at, device_id) VALUES ('a', 'Pay rent', 1, '2025-03-10', 20, 1, 1, 'd')");
-  insert_plan("2025-03-10", "'task', 'a', NULL, NULL, 'open'", "'move', NULL, 'walk', NULL, 'open'",
-              "'good', NULL, 'thank', NULL, 'done'");
+  insert_plan("2025-03-10", task_win("a"), move_win("walk"), good_win("thank", "done"));
   EXPECT_EQ(fingerprint(today(600)),
             R"({"date":"2025-03-10","greetingKey":"greeting.morning","timeOfDay":"day",)"
             R"("next":{"primary":{"key":"task:a","kind":"task","taskId":"a",)"
@@ -59,8 +63,8 @@ TEST_F(TodayStore, WinLabelsTitlesAndReplaceability) {
   exec(
       "INSERT INTO task (id, title, created_at, updated_at, device_id, deleted_at) VALUES "
       "('gone', 'Deleted since', 1, 1, 'd', 5)");
-  insert_plan("2025-03-10", "'task', 'gone', NULL, NULL, 'done'",
-              "'health', NULL, 'water', NULL, 'skipped'", "'good', NULL, NULL, NULL, 'open'");
+  insert_plan("2025-03-10", task_win("gone", "done"), health_win("water", "skipped"),
+              good_win(std::nullopt));
   TodayView view = today();
   ASSERT_EQ(view.wins.size(), 3u);
   OrderedJson task = to_json(view.wins[0]);
@@ -79,8 +83,7 @@ TEST_F(TodayStore, WinLabelsTitlesAndReplaceability) {
 }
 
 TEST_F(TodayStore, EmptyTaskWin) {
-  insert_plan("2025-03-10", "'empty', NULL, NULL, NULL, 'open'", "'move', NULL, 'run', 30, 'open'",
-              "'good', NULL, 'thank', NULL, 'done'");
+  insert_plan("2025-03-10", empty_win(), move_win("run", 30), good_win("thank", "done"));
   TodayView view = today();
   EXPECT_EQ(to_json(view.wins[0]).dump(),
             R"({"slot":"task","state":"open","actionType":"empty","taskId":null,"title":null,)"
@@ -90,8 +93,7 @@ TEST_F(TodayStore, EmptyTaskWin) {
 }
 
 TEST_F(TodayStore, GreetingFollowsTheQuietHours) {
-  insert_plan("2025-03-10", "'empty', NULL, NULL, NULL, 'open'",
-              "'health', NULL, 'water', NULL, 'open'", "'good', NULL, 'thank', NULL, 'open'");
+  insert_plan("2025-03-10", empty_win(), health_win("water"), good_win("thank"));
   struct Case {
     std::int64_t quiet_start, quiet_end;
     int minute;
@@ -119,8 +121,7 @@ TEST_F(TodayStore, EasyDayCountsOnlyTheWinsLeft) {
       "INSERT INTO task (id, title, due_date, created_at, updated_at, device_id) VALUES "
       "('a', 'A', '2025-03-10', 1, 1, 'd'), ('b', 'B', '2025-03-10', 1, 1, 'd'), "
       "('c', 'C', '2025-03-10', 1, 1, 'd')");
-  insert_plan("2025-03-10", "'empty', NULL, NULL, NULL, 'open'",
-              "'health', NULL, 'water', NULL, 'open'", "'good', NULL, 'thank', NULL, 'skipped'");
+  insert_plan("2025-03-10", empty_win(), health_win("water"), good_win("thank", "skipped"));
   // Before: three tasks due today earn an offer.
   TodayView before = today();
   ASSERT_TRUE(before.easy_day.offer.has_value());
