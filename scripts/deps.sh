@@ -6,6 +6,11 @@ KESTRO_DEBIAN_PACKAGES=(
   tzdata nodejs
   clang-14 libclang-rt-14-dev
   hyperfine
+  # The desktop program, and the desktop test environment it runs in.
+  libwebkit2gtk-4.1-dev libgtk-3-dev libayatana-appindicator3-dev libkeybinder-3.0-dev
+  libnotify-dev libglib2.0-dev-bin
+  xvfb xauth dbus dbus-x11 openbox xcompmgr dunst xdotool faketime webkit2gtk-driver
+  x11-utils imagemagick python3-dbus python3-gi
 )
 
 install_deps() {
