@@ -1,0 +1,492 @@
+// GtkPlatform beyond its windows: construction, monitors, the X11 foreground window, tray,
+// shortcut, notifications, autostart and the user's environment.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <keybinder.h>
+#include <libayatana-appindicator/app-indicator.h>
+#include <libnotify/notify.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "desktop/app/identity.h"
+#include "desktop/platform/gtk/gtk_platform.h"
+#include "desktop/platform/gtk/gtk_window.h"
+
+namespace kestro::gtk {
+
+namespace {
+
+constexpr const char* kShortcut = "<Ctrl><Alt>n";
+// How long a notifications_blocked query waits for the notification service.
+constexpr int kNotifyQueryMs = 1500;
+
+// ---- X11 properties --------------------------------------------------------------------
+
+Display* x_display() {
+  GdkDisplay* display = gdk_display_get_default();
+  return display && GDK_IS_X11_DISPLAY(display) ? GDK_DISPLAY_XDISPLAY(display) : nullptr;
+}
+
+// The 32-bit items of property `name` on `window`; empty when absent or unreadable.
+std::vector<unsigned long> x_property(Display* display, ::Window window, const char* name,
+                                      Atom type) {
+  Atom actual_type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> out;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, type,
+                         &actual_type, &format, &count, &after, &data) == Success &&
+      data && format == 32) {
+    auto* items = reinterpret_cast<unsigned long*>(data);
+    out.assign(items, items + count);
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+bool has_atom(Display* display, const std::vector<unsigned long>& atoms, const char* name) {
+  const Atom wanted = XInternAtom(display, name, False);
+  for (unsigned long atom : atoms) {
+    if (atom == wanted) return true;
+  }
+  return false;
+}
+
+// Whether `window` (another program's) is a full-screen window: so marked, or undecorated and
+// covering its whole monitor.
+bool covers_monitor(Display* display, ::Window window) {
+  const auto state = x_property(display, window, "_NET_WM_STATE", XA_ATOM);
+  if (has_atom(display, state, "_NET_WM_STATE_FULLSCREEN")) return true;
+  const auto type = x_property(display, window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+  if (has_atom(display, type, "_NET_WM_WINDOW_TYPE_DESKTOP") ||
+      has_atom(display, type, "_NET_WM_WINDOW_TYPE_DOCK")) {
+    return false;
+  }
+  // A title bar drawn by the window manager shows as frame extents.
+  const auto frame = x_property(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  for (unsigned long edge : frame) {
+    if (edge != 0) return false;
+  }
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return false;
+  int x = 0;
+  int y = 0;
+  ::Window child = None;
+  XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child);
+  GdkDisplay* gdk_display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(gdk_display, x + attributes.width / 2,
+                                                         y + attributes.height / 2);
+  if (!monitor) return false;
+  GdkRectangle bounds;
+  gdk_monitor_get_geometry(monitor, &bounds);
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  return x <= bounds.x * scale && y <= bounds.y * scale &&
+         x + attributes.width >= (bounds.x + bounds.width) * scale &&
+         y + attributes.height >= (bounds.y + bounds.height) * scale;
+}
+
+// ---- Autostart -------------------------------------------------------------------------
+
+std::filesystem::path autostart_file() {
+  return std::filesystem::path(g_get_user_config_dir()) / "autostart" /
+         (std::string(identity::kIdentifier) + ".desktop");
+}
+
+// A desktop-entry Exec argument: quoted, with the characters the format reserves escaped.
+std::string exec_quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') out += "\\\\";
+    if (c == '%') {
+      out += "%%";
+      continue;
+    }
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+// ---- Construction ------------------------------------------------------------------------
+
+struct GtkPlatform::Tray {
+  AppIndicator* indicator = nullptr;
+  GtkWidget* menu = nullptr;
+  TrayHandlers handlers;
+};
+
+GtkPlatform::GtkPlatform(GtkPlatformOptions options, ShellListener& listener)
+    : options_(std::move(options)), listener_(listener) {
+  // The web process starts as soon as the first view exists; the context comes first.
+  create_context();
+}
+
+GtkPlatform::~GtkPlatform() {
+  unregister_shortcut();
+  for (auto& [label, window] : windows_) gtk_widget_destroy(window->window);
+  windows_.clear();
+  if (tray_) {
+    if (tray_->indicator) g_object_unref(tray_->indicator);
+  }
+  if (context_) g_object_unref(context_);
+  if (notify_ready_) notify_uninit();
+}
+
+// ---- Monitors and focus --------------------------------------------------------------------
+
+std::vector<Monitor> GtkPlatform::monitors(std::string_view label) {
+  using R = std::vector<Monitor>;
+  return main_.call<R>(
+      [this, label = std::string(label)] {
+        R out;
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display) return out;
+        GdkMonitor* current = nullptr;
+        if (Window* w = find(label); w && gtk_widget_get_window(w->window)) {
+          current = gdk_display_get_monitor_at_window(display, gtk_widget_get_window(w->window));
+        }
+        for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+          GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+          const int scale = gdk_monitor_get_scale_factor(monitor);
+          GdkRectangle bounds;
+          GdkRectangle work;
+          gdk_monitor_get_geometry(monitor, &bounds);
+          gdk_monitor_get_workarea(monitor, &work);
+          out.push_back(Monitor{
+              Rect{bounds.x * scale, bounds.y * scale, bounds.width * scale, bounds.height * scale},
+              Rect{work.x * scale, work.y * scale, work.width * scale, work.height * scale},
+              static_cast<double>(scale), monitor == current});
+        }
+        return out;
+      },
+      R{});
+}
+
+std::optional<ForegroundWindow> GtkPlatform::foreground_window() {
+  using R = std::optional<ForegroundWindow>;
+  return main_.call<R>(
+      [this]() -> R {
+        Display* display = x_display();
+        if (!display) return std::nullopt;
+        GdkDisplay* gdk_display = gdk_display_get_default();
+        gdk_x11_display_error_trap_push(gdk_display);
+        const auto active =
+            x_property(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        R out;
+        if (!active.empty() && active[0] != None) {
+          ForegroundWindow foreground;
+          foreground.handle = active[0];
+          for (auto& [label, window] : windows_) {
+            GdkWindow* gdk = gtk_widget_get_window(window->window);
+            if (gdk && GDK_WINDOW_XID(gdk) == active[0]) foreground.own = true;
+          }
+          foreground.covers_monitor = !foreground.own && covers_monitor(display, active[0]);
+          out = foreground;
+        } else if (!active.empty()) {
+          out = ForegroundWindow{};
+        }
+        if (gdk_x11_display_error_trap_pop(gdk_display) != 0) return std::nullopt;
+        return out;
+      },
+      std::nullopt);
+}
+
+PlatformResult GtkPlatform::set_foreground_window(WindowHandle handle) {
+  return on_main([handle]() -> PlatformResult {
+    Display* display = x_display();
+    if (!display) return unexpected(std::string("no X11 display"));
+    GdkDisplay* gdk_display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(gdk_display);
+    // Source 2 (a pager): window managers honour it without focus-stealing checks.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = handle;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+    if (gdk_x11_display_error_trap_pop(gdk_display) != 0) {
+      return unexpected(std::string("the window is gone"));
+    }
+    return {};
+  });
+}
+
+bool GtkPlatform::handle_exists(WindowHandle handle) {
+  return main_.call<bool>(
+      [handle] {
+        Display* display = x_display();
+        if (!display || handle == 0) return false;
+        GdkDisplay* gdk_display = gdk_display_get_default();
+        gdk_x11_display_error_trap_push(gdk_display);
+        XWindowAttributes attributes;
+        const Status found = XGetWindowAttributes(display, handle, &attributes);
+        const bool failed = gdk_x11_display_error_trap_pop(gdk_display) != 0;
+        return found != 0 && !failed;
+      },
+      false);
+}
+
+// ---- Tray --------------------------------------------------------------------------------
+
+namespace {
+
+struct MenuAction {
+  GtkPlatform::Tray* tray;
+  std::string id;
+};
+
+void on_menu_item(GtkMenuItem*, gpointer data) {
+  auto* action = static_cast<MenuAction*>(data);
+  const TrayHandlers& handlers = action->tray->handlers;
+  if (action->id.empty()) {
+    if (handlers.on_left_click) handlers.on_left_click();
+  } else if (handlers.on_menu_item) {
+    handlers.on_menu_item(action->id);
+  }
+}
+
+// The menu for `items`; a hidden first item carries the left-click action, which the
+// indicator runs as its secondary activation (hosts that tell clicks apart).
+GtkWidget* build_menu(GtkPlatform::Tray* tray, const std::vector<TrayMenuItem>& items,
+                      GtkWidget** activate_item) {
+  GtkWidget* menu = gtk_menu_new();
+  GtkWidget* activate = gtk_menu_item_new_with_label(identity::kMainWindowTitle);
+  g_signal_connect_data(
+      activate, "activate", G_CALLBACK(on_menu_item), new MenuAction{tray, ""},
+      [](gpointer data, GClosure*) { delete static_cast<MenuAction*>(data); }, GConnectFlags(0));
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), activate);
+  gtk_widget_set_no_show_all(activate, TRUE);
+  *activate_item = activate;
+  for (const TrayMenuItem& item : items) {
+    GtkWidget* widget = item.id.empty() ? gtk_separator_menu_item_new()
+                                        : gtk_menu_item_new_with_label(item.label.c_str());
+    if (!item.id.empty()) {
+      g_signal_connect_data(
+          widget, "activate", G_CALLBACK(on_menu_item), new MenuAction{tray, item.id},
+          [](gpointer data, GClosure*) { delete static_cast<MenuAction*>(data); },
+          GConnectFlags(0));
+    }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+    gtk_widget_show(widget);
+  }
+  return menu;
+}
+
+}  // namespace
+
+PlatformResult GtkPlatform::create_tray(const std::string& tooltip,
+                                        const std::vector<TrayMenuItem>& items,
+                                        TrayHandlers handlers) {
+  return on_main([this, tooltip, items, handlers = std::move(handlers)]() -> PlatformResult {
+    if (tray_) return unexpected(std::string("the tray icon exists already"));
+    auto tray = std::make_unique<Tray>();
+    tray->handlers = handlers;
+    tray->indicator = app_indicator_new("kestro-tray", options_.icon_path.c_str(),
+                                        APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    if (!tray->indicator) return unexpected(std::string("cannot create the tray icon"));
+    app_indicator_set_title(tray->indicator, tooltip.c_str());
+    GtkWidget* activate = nullptr;
+    tray->menu = build_menu(tray.get(), items, &activate);
+    app_indicator_set_menu(tray->indicator, GTK_MENU(tray->menu));
+    app_indicator_set_secondary_activate_target(tray->indicator, activate);
+    app_indicator_set_status(tray->indicator, APP_INDICATOR_STATUS_ACTIVE);
+    tray_ = std::move(tray);
+    return {};
+  });
+}
+
+PlatformResult GtkPlatform::set_tray_menu(const std::vector<TrayMenuItem>& items) {
+  return on_main([this, items]() -> PlatformResult {
+    if (!tray_) return unexpected(std::string("there is no tray icon"));
+    GtkWidget* activate = nullptr;
+    GtkWidget* menu = build_menu(tray_.get(), items, &activate);
+    app_indicator_set_menu(tray_->indicator, GTK_MENU(menu));
+    app_indicator_set_secondary_activate_target(tray_->indicator, activate);
+    tray_->menu = menu;
+    return {};
+  });
+}
+
+// ---- Shortcut ----------------------------------------------------------------------------
+
+bool GtkPlatform::register_shortcut(std::function<void()> on_pressed) {
+  return main_.call<bool>(
+      [this, on_pressed = std::move(on_pressed)] {
+        if (shortcut_bound_) {
+          keybinder_unbind_all(kShortcut);
+          shortcut_bound_ = false;
+        }
+        shortcut_handler_ = on_pressed;
+        keybinder_init();
+        // Keybinder reports presses only (never the release).
+        shortcut_bound_ = keybinder_bind(
+            kShortcut,
+            [](const char*, void* data) {
+              auto* self = static_cast<GtkPlatform*>(data);
+              if (self->shortcut_handler_) self->shortcut_handler_();
+            },
+            this);
+        return shortcut_bound_;
+      },
+      false);
+}
+
+void GtkPlatform::unregister_shortcut() {
+  main_.call<bool>(
+      [this] {
+        if (shortcut_bound_) keybinder_unbind_all(kShortcut);
+        shortcut_bound_ = false;
+        return true;
+      },
+      false);
+}
+
+// ---- Notifications -------------------------------------------------------------------------
+
+PlatformResult GtkPlatform::show_notification(const Notification& notification) {
+  return on_main([this, notification]() -> PlatformResult {
+    if (!notify_ready_) notify_ready_ = notify_init(identity::kMainWindowTitle);
+    if (!notify_ready_) return unexpected(std::string("cannot reach the notification service"));
+    NotifyNotification* shown = notify_notification_new(
+        notification.title.c_str(), notification.body.c_str(), notification.icon_path.c_str());
+    notify_notification_set_app_name(shown, identity::kMainWindowTitle);
+    auto* activate = new std::function<void()>(notification.on_activate);
+    notify_notification_add_action(
+        shown, "default", identity::kMainWindowTitle,
+        [](NotifyNotification*, char*, gpointer data) {
+          auto* run = static_cast<std::function<void()>*>(data);
+          if (*run) (*run)();
+        },
+        activate, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    // The notification lives until the service closes it, so that its action still answers.
+    g_signal_connect(shown, "closed",
+                     G_CALLBACK(+[](NotifyNotification* n, gpointer) { g_object_unref(n); }),
+                     nullptr);
+    GError* error = nullptr;
+    if (!notify_notification_show(shown, &error)) {
+      std::string text = error ? error->message : "the notification service refused it";
+      if (error) g_error_free(error);
+      g_object_unref(shown);
+      return unexpected(text);
+    }
+    return {};
+  });
+}
+
+bool GtkPlatform::notifications_blocked() {
+  // Asked on the caller's thread over its own bus call: GDBus is thread-safe and the GTK
+  // thread stays free.
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) {
+    if (error) g_error_free(error);
+    return true;
+  }
+  GVariant* answer = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+      "org.freedesktop.Notifications", "GetServerInformation", nullptr, nullptr,
+      G_DBUS_CALL_FLAGS_NONE, kNotifyQueryMs, nullptr, &error);
+  g_object_unref(bus);
+  if (!answer) {
+    if (error) g_error_free(error);
+    return true;
+  }
+  g_variant_unref(answer);
+  return false;
+}
+
+// ---- Autostart -----------------------------------------------------------------------------
+
+PlatformResult GtkPlatform::enable_autostart() {
+  char exe[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return unexpected(std::string("cannot find the program's own path"));
+  exe[n] = '\0';
+  const auto file = autostart_file();
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) return unexpected("cannot create " + file.parent_path().string() + ": " + ec.message());
+  const std::string entry = std::string("[Desktop Entry]\nType=Application\nName=") +
+                            identity::kMainWindowTitle + "\nExec=" + exec_quoted(exe) +
+                            " --autostart\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+  GError* error = nullptr;
+  if (!g_file_set_contents(file.c_str(), entry.c_str(), -1, &error)) {
+    std::string text = error ? error->message : "cannot write " + file.string();
+    if (error) g_error_free(error);
+    return unexpected(text);
+  }
+  return {};
+}
+
+PlatformResult GtkPlatform::disable_autostart() {
+  std::error_code ec;
+  std::filesystem::remove(autostart_file(), ec);
+  if (ec) return unexpected("cannot remove " + autostart_file().string() + ": " + ec.message());
+  return {};
+}
+
+Result<bool, std::string> GtkPlatform::autostart_enabled() {
+  const auto file = autostart_file();
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return false;
+  GKeyFile* keys = g_key_file_new();
+  GError* error = nullptr;
+  if (!g_key_file_load_from_file(keys, file.c_str(), G_KEY_FILE_NONE, &error)) {
+    std::string text = error ? error->message : "cannot read " + file.string();
+    if (error) g_error_free(error);
+    g_key_file_free(keys);
+    return unexpected(text);
+  }
+  const char* group = G_KEY_FILE_DESKTOP_GROUP;
+  const bool hidden = g_key_file_get_boolean(keys, group, "Hidden", nullptr);
+  const bool switched_off =
+      g_key_file_has_key(keys, group, "X-GNOME-Autostart-enabled", nullptr) &&
+      !g_key_file_get_boolean(keys, group, "X-GNOME-Autostart-enabled", nullptr);
+  g_key_file_free(keys);
+  return !hidden && !switched_off;
+}
+
+// ---- User environment ----------------------------------------------------------------------
+
+std::string GtkPlatform::locale_name() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value && std::strcmp(value, "C") != 0 && std::strcmp(value, "POSIX") != 0) {
+      return value;
+    }
+  }
+  return "";
+}
+
+std::optional<bool> GtkPlatform::system_prefers_dark() {
+  using R = std::optional<bool>;
+  return main_.call<R>(
+      []() -> R {
+        GtkSettings* settings = gtk_settings_get_default();
+        if (!settings) return std::nullopt;
+        gboolean prefer_dark = FALSE;
+        char* theme = nullptr;
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+                     &theme, nullptr);
+        const bool dark_theme = theme && g_str_has_suffix(theme, "-dark");
+        g_free(theme);
+        return prefer_dark || dark_theme;
+      },
+      std::nullopt);
+}
+
+}  // namespace kestro::gtk

@@ -1,0 +1,25 @@
+// One window of GtkPlatform as its two source files share it. GTK thread only; owned by
+// GtkPlatform's window map, the GTK widgets by the toplevel window.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+
+#include "desktop/platform/gtk/gtk_platform.h"
+
+namespace kestro::gtk {
+
+struct GtkPlatform::Window {
+  GtkPlatform* owner = nullptr;
+  std::string label;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  // Shown to the user at least once; before that it is mapped far off-screen.
+  bool revealed = false;
+  std::optional<Rect> target;  // where a window that is not revealed yet will appear
+};
+
+}  // namespace kestro::gtk

@@ -1,0 +1,471 @@
+// The windows of GtkPlatform: each a GtkWindow holding one WebKitWebView of the page, with
+// its own content manager so that a page call knows its window.
+//
+// A window is mapped at once but far off-screen ("preparing"): a view that was never mapped
+// never runs requestAnimationFrame, so its page could never report ready. The first show
+// moves it to where it belongs ("revealed"); from then on show and hide are plain.
+#include <X11/Xatom.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "desktop/platform/gtk/gtk_platform.h"
+#include "desktop/platform/gtk/gtk_window.h"
+#include "desktop/platform/gtk/page_scheme.h"
+
+namespace kestro::gtk {
+
+namespace {
+
+constexpr int kOffscreen = -30000;
+// The page's message handlers; names are a contract with the page.
+constexpr const char* kCallHandler = "kestro";
+constexpr const char* kDragHandler = "kestroDrag";
+
+GdkRGBA rgba_of(std::uint32_t rgb, bool transparent) {
+  return GdkRGBA{((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0,
+                 transparent ? 0.0 : 1.0};
+}
+
+int scale_of(GtkWidget* window) {
+  return std::max(1, gtk_widget_get_scale_factor(window));
+}
+
+// The compositor's opacity hint on the toplevel; none removes it (fully opaque).
+void set_x_opacity(GtkWidget* window, std::optional<unsigned long> opacity) {
+  GdkWindow* gdk = gtk_widget_get_window(window);
+  if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return;
+  Display* display = GDK_WINDOW_XDISPLAY(gdk);
+  const Atom atom = XInternAtom(display, "_NET_WM_WINDOW_OPACITY", False);
+  if (opacity) {
+    XChangeProperty(display, GDK_WINDOW_XID(gdk), atom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&*opacity), 1);
+  } else {
+    XDeleteProperty(display, GDK_WINDOW_XID(gdk), atom);
+  }
+}
+
+std::string label_error(std::string_view label) {
+  return "no window labelled " + std::string(label);
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* window = static_cast<GtkPlatform::Window*>(data);
+  window->owner->notify_close(window->label);
+  return TRUE;  // the listener decides whether the window goes
+}
+
+gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* window = static_cast<GtkPlatform::Window*>(data);
+  if (window->revealed) window->owner->notify_moved(window->label);
+  return FALSE;
+}
+
+void on_drag(WebKitUserContentManager*, JSCValue*, gpointer data) {
+  auto* window = static_cast<GtkPlatform::Window*>(data);
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window->window));
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return;
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(GTK_WINDOW(window->window), 1, x, y, gtk_get_current_event_time());
+}
+
+gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                 gpointer data) {
+  auto* window = static_cast<GtkPlatform::Window*>(data);
+  JSCValue* command =
+      jsc_value_is_object(message) ? jsc_value_object_get_property(message, "command") : nullptr;
+  if (!command || !jsc_value_is_string(command)) {
+    if (command) g_object_unref(command);
+    webkit_script_message_reply_return_error_message(reply,
+                                                     "a call needs a command name and its args");
+    return TRUE;
+  }
+  char* name = jsc_value_to_string(command);
+  g_object_unref(command);
+  std::string args_json;
+  if (JSCValue* args = jsc_value_object_get_property(message, "args")) {
+    if (!jsc_value_is_undefined(args) && !jsc_value_is_null(args)) {
+      char* json = jsc_value_to_json(args, 0);
+      if (json) args_json = json;
+      g_free(json);
+    }
+    g_object_unref(args);
+  }
+  webkit_script_message_reply_ref(reply);
+  JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+  window->owner->notify_call(
+      window->label, name, std::move(args_json), [reply, context](bool ok, std::string text) {
+        MainThread::post([reply, context, ok, text = std::move(text)] {
+          if (ok) {
+            JSCValue* value = jsc_value_new_string(context, text.c_str());
+            webkit_script_message_reply_return_value(reply, value);
+            g_object_unref(value);
+          } else {
+            webkit_script_message_reply_return_error_message(reply, text.c_str());
+          }
+          webkit_script_message_reply_unref(reply);
+          g_object_unref(context);
+        });
+      });
+  g_free(name);
+  return TRUE;
+}
+
+// The automation session asks for a view to drive: the main window's, else any of ours.
+WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<GtkPlatform*>(data)->automation_view();
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "kestro");
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), data);
+}
+
+}  // namespace
+
+void GtkPlatform::notify_close(const std::string& label) {
+  listener_.on_close_requested(label);
+}
+void GtkPlatform::notify_moved(const std::string& label) {
+  listener_.on_moved_or_resized(label);
+}
+void GtkPlatform::notify_call(std::string label, std::string command, std::string args_json,
+                              std::function<void(bool, std::string)> reply) {
+  listener_.on_page_call(std::move(label), std::move(command), std::move(args_json),
+                         std::move(reply));
+}
+
+WebKitWebView* GtkPlatform::automation_view() {
+  auto main = windows_.find("main");
+  if (main != windows_.end()) return main->second->view;
+  return windows_.empty() ? nullptr : windows_.begin()->second->view;
+}
+
+void GtkPlatform::create_context() {
+  const std::string base = options_.data_dir + "/webview";
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
+                                      (base + "/cache").c_str(), nullptr);
+  auto* context = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
+  g_object_unref(data);
+  // One page from memory: the smallest cache model is all it needs.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_page_scheme(context);
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+  context_ = context;
+}
+
+GtkPlatform::Window* GtkPlatform::find(std::string_view label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+PlatformResult GtkPlatform::on_main(std::function<PlatformResult()> work) {
+  return main_.call<PlatformResult>(std::move(work),
+                                    unexpected(std::string("the window system did not answer")));
+}
+
+PlatformResult GtkPlatform::with_window(std::string_view label, std::function<void(Window&)> work) {
+  return on_main([this, label = std::string(label), work = std::move(work)]() -> PlatformResult {
+    Window* window = find(label);
+    if (!window) return unexpected(label_error(label));
+    work(*window);
+    return {};
+  });
+}
+
+PlatformResult GtkPlatform::create_window(const WindowSpec& spec) {
+  return on_main([this, spec] { return create_on_main(spec); });
+}
+
+PlatformResult GtkPlatform::create_on_main(const WindowSpec& spec) {
+  if (find(spec.label)) return unexpected("a window labelled " + spec.label + " exists already");
+  if (!context_) create_context();
+  auto owned = std::make_unique<Window>();
+  Window* w = owned.get();
+  w->owner = this;
+  w->label = spec.label;
+  w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(w->window);
+  gtk_window_set_title(window, spec.title.c_str());
+  gtk_window_set_default_size(window, static_cast<int>(std::lround(spec.width)),
+                              static_cast<int>(std::lround(spec.height)));
+  if (spec.min_width > 0 || spec.min_height > 0) {
+    GdkGeometry geometry{};
+    geometry.min_width = static_cast<int>(std::lround(spec.min_width));
+    geometry.min_height = static_cast<int>(std::lround(spec.min_height));
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_decorated(window, spec.decorated);
+  gtk_window_set_resizable(window, spec.resizable);
+  if (!spec.minimizable || !spec.maximizable) {
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
+  }
+  gtk_window_set_accept_focus(window, spec.focusable);
+  gtk_window_set_focus_on_map(window, FALSE);
+  gtk_window_set_keep_above(window, spec.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, TRUE);      // until revealed
+  gtk_window_set_gravity(window, GDK_GRAVITY_STATIC);  // positions name the client area
+  const bool transparent = spec.transparent && composited();
+  if (transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(w->window);
+    gtk_widget_set_visual(w->window, gdk_screen_get_rgba_visual(screen));
+    gtk_widget_set_app_paintable(w->window, TRUE);
+  } else {
+    // The window's own background shows until the web view paints: no white flash.
+    GtkCssProvider* css = gtk_css_provider_new();
+    char rule[64];
+    g_snprintf(rule, sizeof rule, "window { background-color: #%06x; }", spec.background_rgb);
+    gtk_css_provider_load_from_data(css, rule, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(w->window), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+  }
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kCallHandler,
+                                                                         nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::kestro", G_CALLBACK(on_call), w);
+  if (spec.label == "float") {
+    webkit_user_content_manager_register_script_message_handler(content, kDragHandler);
+    g_signal_connect(content, "script-message-received::kestroDrag", G_CALLBACK(on_drag), w);
+  }
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
+      "enable-write-console-messages-to-stdout", options_.automation ? TRUE : FALSE, nullptr);
+  // A second window shares the first one's web process (much cheaper to start and hold).
+  WebKitWebView* related = windows_.empty() ? nullptr : windows_.begin()->second->view;
+  w->view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", related ? nullptr : context_,
+                   "related-view", related, "user-content-manager", content, "settings", settings,
+                   "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  const GdkRGBA background = rgba_of(spec.background_rgb, transparent);
+  webkit_web_view_set_background_color(w->view, &background);
+  g_signal_connect(w->view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+  gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
+  g_signal_connect(w->window, "delete-event", G_CALLBACK(on_delete), w);
+  g_signal_connect(w->window, "configure-event", G_CALLBACK(on_configure), w);
+
+  webkit_web_view_load_uri(w->view, page_uri(spec.page, spec.label).c_str());
+  // Invisible while preparing: fully transparent where a compositor honours it, and asked to
+  // sit off-screen for window managers that allow that.
+  gtk_widget_realize(w->window);
+  set_x_opacity(w->window, 0);
+  gtk_window_move(window, kOffscreen, kOffscreen);
+  gtk_widget_show_all(w->window);
+  windows_.emplace(spec.label, std::move(owned));
+  return {};
+}
+
+bool GtkPlatform::window_exists(std::string_view label) {
+  return main_.call<bool>([this, label = std::string(label)] { return find(label) != nullptr; },
+                          false);
+}
+
+Result<bool, std::string> GtkPlatform::window_visible(std::string_view label) {
+  using R = Result<bool, std::string>;
+  return main_.call<R>(
+      [this, label = std::string(label)]() -> R {
+        Window* w = find(label);
+        return w && w->revealed && gtk_widget_get_visible(w->window);
+      },
+      unexpected(std::string("the window system did not answer")));
+}
+
+// Where a window that was never shown appears: its target, else centred on the work area of
+// the primary monitor.
+static void place_for_reveal(GtkPlatform::Window& w) {
+  GtkWindow* window = GTK_WINDOW(w.window);
+  const int scale = scale_of(w.window);
+  if (w.target) {
+    gtk_window_move(window, w.target->x / scale, w.target->y / scale);
+    return;
+  }
+  GdkDisplay* display = gtk_widget_get_display(w.window);
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window, &width, &height);
+  gtk_window_move(window, area.x + std::max(0, (area.width - width) / 2),
+                  area.y + std::max(0, (area.height - height) / 2));
+}
+
+static void reveal(GtkPlatform::Window& w, bool focus) {
+  GtkWindow* window = GTK_WINDOW(w.window);
+  if (!w.revealed) {
+    place_for_reveal(w);
+    gtk_window_set_skip_taskbar_hint(window, w.label == "float");
+    set_x_opacity(w.window, std::nullopt);
+    w.revealed = true;
+  }
+  gtk_window_set_focus_on_map(window, focus);
+  gtk_widget_show(w.window);
+  if (focus) {
+    GdkWindow* gdk = gtk_widget_get_window(w.window);
+    gtk_window_present_with_time(window, gdk ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME);
+  }
+}
+
+PlatformResult GtkPlatform::show_window(std::string_view label) {
+  return with_window(label, [](Window& w) { reveal(w, true); });
+}
+
+PlatformResult GtkPlatform::show_window_without_focus(std::string_view label) {
+  return with_window(label, [](Window& w) { reveal(w, false); });
+}
+
+PlatformResult GtkPlatform::hide_window(std::string_view label) {
+  return with_window(label, [](Window& w) { gtk_widget_hide(w.window); });
+}
+
+PlatformResult GtkPlatform::unminimize_window(std::string_view label) {
+  return with_window(label, [](Window& w) { gtk_window_deiconify(GTK_WINDOW(w.window)); });
+}
+
+PlatformResult GtkPlatform::focus_window(std::string_view label) {
+  return with_window(label, [](Window& w) {
+    GdkWindow* gdk = gtk_widget_get_window(w.window);
+    gtk_window_present_with_time(GTK_WINDOW(w.window),
+                                 gdk ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME);
+  });
+}
+
+PlatformResult GtkPlatform::close_window(std::string_view label) {
+  return on_main([this, label = std::string(label)]() -> PlatformResult {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return unexpected(label_error(label));
+    std::unique_ptr<Window> window = std::move(it->second);
+    windows_.erase(it);
+    gtk_widget_destroy(window->window);
+    return {};
+  });
+}
+
+PlatformResult GtkPlatform::set_always_on_top(std::string_view label, bool on_top) {
+  return with_window(
+      label, [on_top](Window& w) { gtk_window_set_keep_above(GTK_WINDOW(w.window), on_top); });
+}
+
+PlatformResult GtkPlatform::set_focusable(std::string_view label, bool focusable) {
+  return with_window(label, [focusable](Window& w) {
+    gtk_window_set_accept_focus(GTK_WINDOW(w.window), focusable);
+  });
+}
+
+std::optional<Rect> GtkPlatform::client_rect(std::string_view label) {
+  using R = std::optional<Rect>;
+  return main_.call<R>(
+      [this, label = std::string(label)]() -> R {
+        Window* w = find(label);
+        if (!w) return std::nullopt;
+        if (!w->revealed && w->target) return w->target;
+        GdkWindow* gdk = gtk_widget_get_window(w->window);
+        if (!gdk) return std::nullopt;
+        const int scale = scale_of(w->window);
+        int x = 0;
+        int y = 0;
+        gdk_window_get_origin(gdk, &x, &y);
+        return Rect{x * scale, y * scale, gdk_window_get_width(gdk) * scale,
+                    gdk_window_get_height(gdk) * scale};
+      },
+      std::nullopt);
+}
+
+PlatformResult GtkPlatform::move_to_client_rect(std::string_view label, const Rect& target) {
+  return with_window(label, [target](Window& w) {
+    GtkWindow* window = GTK_WINDOW(w.window);
+    const int scale = scale_of(w.window);
+    gtk_window_resize(window, std::max(1, target.width / scale),
+                      std::max(1, target.height / scale));
+    if (w.revealed) {
+      gtk_window_move(window, target.x / scale, target.y / scale);
+    } else {
+      w.target = target;
+    }
+  });
+}
+
+PlatformResult GtkPlatform::set_size_limits(std::string_view label, const SizeLimits& limits) {
+  return with_window(label, [limits](Window& w) {
+    GdkGeometry geometry{};
+    geometry.min_width = static_cast<int>(std::lround(limits.min_width));
+    geometry.min_height = static_cast<int>(std::lround(limits.min_height));
+    geometry.max_width =
+        limits.max_width > 0 ? static_cast<int>(std::lround(limits.max_width)) : G_MAXSHORT;
+    geometry.max_height =
+        limits.max_height > 0 ? static_cast<int>(std::lround(limits.max_height)) : G_MAXSHORT;
+    gtk_window_set_geometry_hints(
+        GTK_WINDOW(w.window), nullptr, &geometry,
+        static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  });
+}
+
+std::optional<double> GtkPlatform::window_scale(std::string_view label) {
+  using R = std::optional<double>;
+  return main_.call<R>(
+      [this, label = std::string(label)]() -> R {
+        Window* w = find(label);
+        if (!w) return std::nullopt;
+        return static_cast<double>(scale_of(w->window));
+      },
+      std::nullopt);
+}
+
+std::optional<WindowHandle> GtkPlatform::window_handle(std::string_view label) {
+  using R = std::optional<WindowHandle>;
+  return main_.call<R>(
+      [this, label = std::string(label)]() -> R {
+        Window* w = find(label);
+        GdkWindow* gdk = w ? gtk_widget_get_window(w->window) : nullptr;
+        if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return std::nullopt;
+        return static_cast<WindowHandle>(GDK_WINDOW_XID(gdk));
+      },
+      std::nullopt);
+}
+
+PlatformResult GtkPlatform::set_window_dark(std::string_view label, bool dark) {
+  return with_window(label, [dark](Window& w) {
+    // Window managers that draw title bars from the GTK theme read this hint.
+    GdkWindow* gdk = gtk_widget_get_window(w.window);
+    if (gdk && GDK_IS_X11_WINDOW(gdk)) {
+      gdk_x11_window_set_theme_variant(gdk, const_cast<char*>(dark ? "dark" : "light"));
+    }
+  });
+}
+
+void GtkPlatform::broadcast_event(std::string_view event) {
+  const std::string script = "window.dispatchEvent(new CustomEvent(\"kestro-event\", { detail: " +
+                             nlohmann::json(std::string(event)).dump() + " }))";
+  MainThread::post([this, script] {
+    for (auto& [label, window] : windows_) {
+      webkit_web_view_evaluate_javascript(window->view, script.c_str(), -1, nullptr, nullptr,
+                                          nullptr, nullptr, nullptr);
+    }
+  });
+}
+
+bool GtkPlatform::composited() const {
+  GdkScreen* screen = gdk_screen_get_default();
+  return screen && gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen);
+}
+
+}  // namespace kestro::gtk
