@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/command_list.h"
+#include "cli/forwarding.h"
 #include "cli/output.h"
 #include "cli/program.h"
 #include "cli/routing.h"
@@ -103,7 +104,15 @@ std::string help_text(std::string_view language, std::string_view topic) {
 
 int run_call(Program& program, const Options& options) {
   if (route_call(options.command, options.args_json) == Route::kDesktopOnly) {
-    return program.fail(program.text("error.desktopOnly", {{"command", options.command}}));
+    // A running desktop program carries it out; its own windows see its events.
+    auto forwarded =
+        forward_to_desktop(program.data_dir, options.window, options.command, options.args_json);
+    if (!forwarded) {
+      return program.fail(program.text("error.desktopOnly", {{"command", options.command}}));
+    }
+    if (!forwarded->ok) return program.fail(forwarded->error);
+    program.out += json_for_terminal(forwarded->json) + "\n";
+    return kExitOk;
   }
   const Reply reply =
       program.runtime->dispatcher.call(options.window, options.command, options.args_json);
@@ -112,6 +121,7 @@ int run_call(Program& program, const Options& options) {
   if (options.events) {
     for (const std::string& event : program.runtime->events.take()) {
       program.out += "event: " + visible(event) + "\n";
+      program.events.push_back(event);
     }
   }
   return kExitOk;
@@ -218,6 +228,9 @@ int run(const std::vector<std::string>& args) {
   program.style.language = program.runtime->notifications.language();
 
   const int status = run_verb(program, options);
+  // A running desktop program refreshes its windows now rather than at the next minute.
+  for (std::string& event : program.runtime->events.take()) program.events.push_back(event);
+  tell_desktop_changed(program.data_dir, program.events);
   const Finished done = finish(program.out, program.err, status, program.style.language);
   // The store closes and the threads end before a closed pipe ends the process.
   program.runtime.reset();

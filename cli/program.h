@@ -56,8 +56,9 @@ struct Program {
   std::unique_ptr<Runtime> runtime;
   std::filesystem::path data_dir;
   Style style;
-  std::string out;  // standard output, written once at the end
-  std::string err;  // standard error, written once at the end
+  std::string out;                  // standard output, written once at the end
+  std::string err;                  // standard error, written once at the end
+  std::vector<std::string> events;  // emitted by this process and already taken from the log
 
   // The program's own text in the user's language.
   std::string text(std::string_view key, const MessageParams& params = {}) const {
