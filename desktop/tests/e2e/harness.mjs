@@ -1,0 +1,289 @@
+// The desktop test harness: starts the real `kestro` (and kestro-cli) on a fresh data folder
+// inside the throw-away desktop of desktop-env.sh, finds its windows, talks to its
+// single-instance socket and opens WebDriver sessions on its windows. Every process a test
+// starts is ended by cleanup(), which the test registers with t.after / after().
+//
+// Environment (set by run.sh): KESTRO_BIN, KESTRO_CLI_BIN, KESTRO_TEST_HOME.
+import { execFile, spawn } from "node:child_process";
+import fs from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { promisify } from "node:util";
+import { fileURLToPath } from "node:url";
+
+const run = promisify(execFile);
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const KESTRO = process.env.KESTRO_BIN;
+export const KESTRO_CLI = process.env.KESTRO_CLI_BIN;
+export const MAIN_TITLE = "KESTRO.";
+export const FLOAT_TITLE = "KESTRO. FLOAT";
+
+// Polls `check` until it returns a truthy value and returns that value; fails after `timeout`.
+export async function waitFor(check, { timeout = 20000, interval = 100, what = "condition" } = {}) {
+  const deadline = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what} (last: ${last})`);
+    await new Promise((resolve) => setTimeout(resolve, interval));
+  }
+}
+
+// A command's output; fails on a non-zero exit. Bounded in time like everything here.
+export async function sh(command, args, options = {}) {
+  const { stdout } = await run(command, args, { timeout: 20000, ...options });
+  return stdout;
+}
+
+let sequence = 0;
+
+// A fresh user for one test: its own data, config and runtime folders, so that instances of
+// different tests never find each other.
+export function freshUser() {
+  const root = fs.mkdtempSync(path.join(process.env.KESTRO_TEST_HOME || os.tmpdir(), `user${++sequence}-`));
+  const dirs = {
+    root,
+    data: path.join(root, "data"),
+    config: path.join(root, "config"),
+    runtime: path.join(root, "runtime"),
+  };
+  for (const dir of [dirs.data, dirs.config, dirs.runtime]) fs.mkdirSync(dir, { mode: 0o700 });
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CONFIG_HOME: dirs.config,
+    XDG_RUNTIME_DIR: dirs.runtime,
+  };
+  return { ...dirs, env, dataDir: path.join(dirs.data, "app.kestro.desktop"), socket: path.join(dirs.runtime, "app.kestro.desktop.sock") };
+}
+
+const started = new Set();
+
+// Starts kestro for `user`. `faketime` (e.g. "2026-03-02 08:00:00") sets the clock from outside.
+export function startKestro(user, args = [], { faketime } = {}) {
+  const command = faketime ? "faketime" : KESTRO;
+  const argv = faketime ? ["-f", `@${faketime}`, KESTRO, ...args] : args;
+  const child = spawn(command, argv, { env: user.env, stdio: ["ignore", "pipe", "pipe"] });
+  const program = { child, stdout: "", stderr: "" };
+  child.stdout.on("data", (data) => (program.stdout += data));
+  child.stderr.on("data", (data) => (program.stderr += data));
+  program.exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
+  started.add(program);
+  program.exited.then(() => started.delete(program));
+  return program;
+}
+
+// Runs a second launch (or kestro --quit) to its end and returns its exit code.
+export async function launchOnce(user, args = []) {
+  try {
+    await run(KESTRO, args, { env: user.env, timeout: 20000 });
+    return 0;
+  } catch (error) {
+    if (typeof error.code === "number") return error.code;
+    throw error;
+  }
+}
+
+// The exit of `program` within `timeout`, else an error.
+export async function exitOf(program, timeout = 20000) {
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error("the program did not exit in time")), timeout);
+  });
+  try {
+    return await Promise.race([program.exited, limit]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Ends every program started by this file: politely, then for good.
+export async function cleanup() {
+  for (const program of [...started]) {
+    program.child.kill("SIGTERM");
+    const ended = await Promise.race([program.exited, new Promise((r) => setTimeout(() => r(null), 3000))]);
+    if (!ended) program.child.kill("SIGKILL");
+    await program.exited;
+  }
+  for (const driver of [...drivers]) await driver.quit().catch(() => {});
+}
+
+// Processes running our binary (the test's own and any stray ones), by pid.
+export function kestroProcesses() {
+  const out = [];
+  for (const pid of fs.readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (fs.readlinkSync(`/proc/${pid}/exe`) === fs.realpathSync(KESTRO)) out.push(Number(pid));
+    } catch {}
+  }
+  return out;
+}
+
+// ---- Windows ---------------------------------------------------------------------------------
+
+// Ids of the mapped top-level windows titled exactly `title` that belong to process `pid`.
+export async function windowIds(title, pid) {
+  let stdout = "";
+  try {
+    stdout = await sh("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(pid), "--name", `^${title.replace(/\./g, "\\.")}$`]);
+  } catch {
+    return [];
+  }
+  return stdout.split("\n").filter(Boolean);
+}
+
+// Whether window `id` is shown to the user: mapped and not held fully transparent.
+export async function shownToUser(id) {
+  const opacity = await sh("xprop", ["-id", id, "_NET_WM_WINDOW_OPACITY"]).catch(() => "");
+  return !/= 0$/m.test(opacity.trim());
+}
+
+// The ids of the windows titled `title` of `program` that the user can see.
+export async function shownWindows(program, title) {
+  const out = [];
+  for (const id of await windowIds(title, program.child.pid)) if (await shownToUser(id)) out.push(id);
+  return out;
+}
+
+export async function activeWindow() {
+  const stdout = await sh("xdotool", ["getactivewindow"]).catch(() => "");
+  return stdout.trim();
+}
+
+// Closes window `id` as the user does: the window manager's Alt+F4 on the active window.
+export async function closeWindow(id) {
+  await sh("xdotool", ["windowactivate", "--sync", id]);
+  await sh("xdotool", ["key", "--clearmodifiers", "alt+F4"]);
+}
+
+// ---- The program's own socket ---------------------------------------------------------------
+
+// Sends one request to the running instance of `user` and returns its decoded reply.
+export function instanceRequest(user, request) {
+  return new Promise((resolve, reject) => {
+    const socket = net.createConnection(user.socket);
+    let text = "";
+    socket.setTimeout(20000, () => socket.destroy(new Error("no reply from the instance")));
+    socket.on("connect", () => socket.end(JSON.stringify(request)));
+    socket.on("data", (data) => (text += data));
+    socket.on("error", reject);
+    socket.on("close", () => {
+      try {
+        resolve(JSON.parse(text));
+      } catch (error) {
+        reject(error);
+      }
+    });
+  });
+}
+
+// Runs `command` in the running program as a page of `window` would; the result as a value.
+export async function callInstance(user, command, args = {}, window = "main") {
+  const reply = await instanceRequest(user, { call: { window, command, args: JSON.stringify(args) } });
+  if (!reply.ok) throw new Error(reply.error);
+  return JSON.parse(reply.json);
+}
+
+// Runs kestro-cli for `user` (no program running: it works on the data folder directly).
+export async function cli(user, args) {
+  return sh(KESTRO_CLI, args, { env: user.env });
+}
+
+// Stores a local setting before the program starts (the settings that only the desktop
+// program may change through commands).
+export async function presetSetting(user, key, value) {
+  await cli(user, ["tasks"]); // creates the store
+  const db = path.join(user.dataDir, "kestro.db");
+  await sh("sqlite3", [db, `INSERT OR REPLACE INTO local_setting (key, value) VALUES ('${key}', '${value}')`]);
+}
+
+// ---- Tray and notifications ----------------------------------------------------------------
+
+export async function trayMenu() {
+  return JSON.parse(await sh("/usr/bin/python3", [path.join(here, "tray_client.py"), "menu"]));
+}
+
+export async function clickTray(label) {
+  await sh("/usr/bin/python3", [path.join(here, "tray_client.py"), "click", label]);
+}
+
+// Summaries of the notifications dunst has shown since it started (newest first).
+export async function notifications() {
+  const history = JSON.parse(await sh("dunstctl", ["history"]));
+  const shown = (history.data?.[0] ?? []).map((n) => n.summary.data);
+  const displayed = Number((await sh("dunstctl", ["count", "displayed"])).trim());
+  return { shown, displayed };
+}
+
+// ---- WebDriver --------------------------------------------------------------------------------
+
+const drivers = new Set();
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on("error", reject);
+  });
+}
+
+// Starts kestro for `user` under WebKitWebDriver (automation on) and returns a WebDriver
+// session on its main window. `args` go to kestro; `faketime` as for startKestro.
+export async function webdriverSession(user, { args = [], faketime } = {}) {
+  const { Builder } = await import("selenium-webdriver");
+  const port = await freePort();
+  const driverEnv = { ...user.env };
+  let binary = KESTRO;
+  if (faketime) {
+    binary = path.join(user.root, "kestro-faketime.sh");
+    fs.writeFileSync(binary, `#!/bin/sh\nexec faketime -f "@${faketime}" "${KESTRO}" "$@"\n`, { mode: 0o755 });
+  }
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { env: driverEnv, stdio: "ignore" });
+  const driverExit = new Promise((resolve) => driverProcess.on("exit", resolve));
+  await waitFor(
+    () =>
+      new Promise((resolve) => {
+        const probe = net.createConnection(port, "127.0.0.1");
+        probe.on("connect", () => (probe.end(), resolve(true)));
+        probe.on("error", () => resolve(false));
+      }),
+    { what: "WebKitWebDriver to listen" },
+  );
+  const session = await new Builder()
+    .usingServer(`http://127.0.0.1:${port}`)
+    .withCapabilities({ "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] } })
+    .build();
+  await session.manage().setTimeouts({ script: 20000, pageLoad: 20000, implicit: 0 });
+  const handle = {
+    session,
+    async quit() {
+      drivers.delete(handle);
+      await session.quit().catch(() => {});
+      driverProcess.kill("SIGTERM");
+      await Promise.race([driverExit, new Promise((r) => setTimeout(r, 3000))]);
+      driverProcess.kill("SIGKILL");
+    },
+  };
+  drivers.add(handle);
+  return handle;
+}
+
+// Calls a command from the page of the session's current window, through the real channel.
+export async function pageCall(session, command, args = {}) {
+  return session.executeAsyncScript(
+    `const [command, args, done] = arguments;
+     window.webkit.messageHandlers.kestro.postMessage({ command, args })
+       .then((text) => done({ ok: true, value: JSON.parse(text) }), (error) => done({ ok: false, error: String(error && error.message || error) }));`,
+    command,
+    args,
+  );
+}
