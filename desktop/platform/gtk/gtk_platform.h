@@ -1,65 +1,60 @@
 // GtkPlatform: the platform seam on GTK 3 + WebKitGTK 4.1 under X11: windows holding web
 // views of the built-in page, the page channel (one script message handler per window, so a
-// call knows its window), events run as script in every window, the tray (ayatana), the
-// shortcut (keybinder), notifications (libnotify), XDG autostart, monitors and the X11
-// foreground window.
-// Threads: built and destroyed on the GTK thread after gtk_init. Every Platform operation
-// may be called from any thread; it runs on the GTK thread (waiting at most
-// MainThread's bound). Listener callbacks arrive on the GTK thread.
+// call knows its window), events run as script in every window, the single-instance socket,
+// the tray (ayatana), the shortcut (keybinder), notifications (libnotify), XDG autostart,
+// monitors and the X11 foreground window.
+// Threads: built on the thread that then calls run(), after gtk_init. Every outbound
+// operation may be called from any thread; it runs on the loop thread (waiting at most
+// MainThread's bound). Listener calls arrive on the loop thread.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "desktop/platform/gtk/main_thread.h"
 #include "desktop/platform/platform.h"
+#include "desktop/program/instance_channel.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace kestro::gtk {
 
-// What the GTK side reports upwards; every callback runs on the GTK thread.
-class ShellListener {
- public:
-  virtual ~ShellListener() = default;
-  // One page call. `reply` must be called exactly once, from any thread: ok with the
-  // result's JSON text, or not ok with the error text.
-  virtual void on_page_call(std::string label, std::string command, std::string args_json,
-                            std::function<void(bool ok, std::string text)> reply) = 0;
-  // The user asked to close window `label` (title bar, Alt+F4). The window stays open; the
-  // listener decides (close_window, hide_window).
-  virtual void on_close_requested(const std::string& label) = 0;
-  // Window `label` moved or changed size through the user or the window manager.
-  virtual void on_moved_or_resized(const std::string& label) = 0;
+struct GtkPlatformOptions {
+  std::filesystem::path data_dir;  // web view data goes to data_dir/webview
+  bool automation = false;         // WebDriver may drive the views (test runs only)
 };
 
-struct GtkPlatformOptions {
-  std::string data_dir;     // web view data goes to data_dir/webview
-  bool automation = false;  // WebDriver may drive the views (test runs only)
-  std::string icon_path;    // the tray and notification icon file
-};
+// A command that kestro-cli hands over through the socket: (window, command, args JSON) to
+// (ok, JSON or error text). Runs on the socket's thread.
+using ForwardedCall = std::function<std::pair<bool, std::string>(
+    const std::string&, const std::string&, const std::string&)>;
 
 class GtkPlatform : public Platform {
  public:
-  GtkPlatform(GtkPlatformOptions options, ShellListener& listener);
+  explicit GtkPlatform(GtkPlatformOptions options);
   ~GtkPlatform() override;
   GtkPlatform(const GtkPlatform&) = delete;
   GtkPlatform& operator=(const GtkPlatform&) = delete;
 
-  // ---- Beyond the seam: the page channel's other direction ------------------------------
-  // Runs `kestro-event` with `event` as detail in every window. Any thread; never waits.
-  void broadcast_event(std::string_view event);
-  // Whether the screen is composited (RGBA windows look see-through). GTK thread.
-  bool composited() const;
-  // The event loop has ended: calls from other threads fail at once from now on.
-  void loop_ended() { main_.stop(); }
+  // Commands from kestro-cli go here from now on (none: refused). Cleared when the loop ends.
+  void set_forwarded_calls(ForwardedCall call);
 
   // ---- Platform -------------------------------------------------------------------------
+  void set_listener(PlatformListener* listener) override;
+  int run() override;
+  void quit(int exit_code) override;
+  void post(std::function<void()> task) override;
+  Result<InstanceRole, std::string> claim_instance(const std::vector<std::string>& args) override;
+  void show_startup_error(std::string_view text) override;
+  bool glass_supported() override;
+  void broadcast_event(std::string_view name) override;
   PlatformResult create_window(const WindowSpec& spec) override;
   bool window_exists(std::string_view label) override;
   Result<bool, std::string> window_visible(std::string_view label) override;
@@ -75,16 +70,16 @@ class GtkPlatform : public Platform {
   PlatformResult move_to_client_rect(std::string_view label, const Rect& target) override;
   PlatformResult set_size_limits(std::string_view label, const SizeLimits& limits) override;
   std::optional<double> window_scale(std::string_view label) override;
-  std::optional<WindowHandle> window_handle(std::string_view label) override;
+  std::optional<FocusToken> focus_token(std::string_view label) override;
   PlatformResult set_window_dark(std::string_view label, bool dark) override;
   std::vector<Monitor> monitors(std::string_view label) override;
   std::optional<ForegroundWindow> foreground_window() override;
-  PlatformResult set_foreground_window(WindowHandle handle) override;
-  bool handle_exists(WindowHandle handle) override;
-  PlatformResult create_tray(const std::string& tooltip, const std::vector<TrayMenuItem>& items,
-                             TrayHandlers handlers) override;
+  PlatformResult give_focus(const FocusToken& token) override;
+  bool focus_target_exists(const FocusToken& token) override;
+  PlatformResult create_tray(const std::string& tooltip,
+                             const std::vector<TrayMenuItem>& items) override;
   PlatformResult set_tray_menu(const std::vector<TrayMenuItem>& items) override;
-  bool register_shortcut(std::function<void()> on_pressed) override;
+  bool register_shortcut() override;
   void unregister_shortcut() override;
   PlatformResult show_notification(const Notification& notification) override;
   bool notifications_blocked() override;
@@ -94,34 +89,40 @@ class GtkPlatform : public Platform {
   std::string locale_name() override;
   std::optional<bool> system_prefers_dark() override;
 
-  struct Window;  // one window with its web view; GTK thread only
+  struct Window;  // one window with its web view; loop thread only
   struct Tray;
 
-  // For the GTK signal handlers (GTK thread only).
-  void notify_close(const std::string& label);
-  void notify_moved(const std::string& label);
-  void notify_call(std::string label, std::string command, std::string args_json,
-                   std::function<void(bool, std::string)> reply);
+  // For the GTK signal handlers (loop thread only).
+  PlatformListener* listener() const { return listener_; }
+  void close_requested(const std::string& label);
   // The view a WebDriver session drives: the main window's, else any, else null.
   WebKitWebView* automation_view();
 
  private:
   PlatformResult on_main(std::function<PlatformResult()> work);
-  // The window of `label`, or null. GTK thread only.
+  // The window of `label`, or null. Loop thread only.
   Window* find(std::string_view label);
   PlatformResult with_window(std::string_view label, std::function<void(Window&)> work);
   PlatformResult create_on_main(const WindowSpec& spec);
+  void destroy_on_main(const std::string& label);
   void create_context();
+  std::string handle_request(const std::string& text);
 
   const GtkPlatformOptions options_;
-  ShellListener& listener_;
   MainThread main_;
-  void* context_ = nullptr;  // WebKitWebContext*, shared by every view
+  PlatformListener* listener_ = nullptr;
+  int exit_code_ = 0;
+  bool quit_requested_ = false;  // loop thread only
+  bool running_ = false;         // loop thread only
+  void* context_ = nullptr;      // WebKitWebContext*, shared by every view
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
   std::unique_ptr<Tray> tray_;
-  std::function<void()> shortcut_handler_;
   bool shortcut_bound_ = false;
   bool notify_ready_ = false;
+  std::optional<InstanceLock> instance_lock_;
+  std::unique_ptr<InstanceServer> instance_server_;
+  std::mutex forwarded_mutex_;
+  ForwardedCall forwarded_;
 };
 
 }  // namespace kestro::gtk

@@ -10,14 +10,20 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "desktop/app/identity.h"
+#include "desktop/notify/notifications.h"
+#include "desktop/notify/reminder_icon.h"
 #include "desktop/platform/gtk/gtk_platform.h"
 #include "desktop/platform/gtk/gtk_window.h"
+#include "desktop/program/instance_messages.h"
 
 namespace kestro::gtk {
 
@@ -94,6 +100,13 @@ bool covers_monitor(Display* display, ::Window window) {
          y + attributes.height >= (bounds.y + bounds.height) * scale;
 }
 
+void write_icon(const std::string& path) {
+  const auto bytes = reminder_icon_png();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
 // ---- Autostart -------------------------------------------------------------------------
 
 std::filesystem::path autostart_file() {
@@ -120,18 +133,132 @@ std::string exec_quoted(const std::string& text) {
 // ---- Construction ------------------------------------------------------------------------
 
 struct GtkPlatform::Tray {
+  GtkPlatform* owner = nullptr;
   AppIndicator* indicator = nullptr;
   GtkWidget* menu = nullptr;
-  TrayHandlers handlers;
 };
 
-GtkPlatform::GtkPlatform(GtkPlatformOptions options, ShellListener& listener)
-    : options_(std::move(options)), listener_(listener) {
+// ---- Event loop and process ----------------------------------------------------------------
+
+void GtkPlatform::set_listener(PlatformListener* listener) {
+  listener_ = listener;
+}
+
+int GtkPlatform::run() {
+  if (!quit_requested_) {
+    running_ = true;
+    gtk_main();
+    running_ = false;
+  }
+  main_.stop();
+  // The runtime behind the forwarded calls goes away once run() returns.
+  std::lock_guard lock(forwarded_mutex_);
+  forwarded_ = nullptr;
+  return exit_code_;
+}
+
+void GtkPlatform::quit(int exit_code) {
+  auto stop = [this, exit_code] {
+    if (quit_requested_) return;
+    quit_requested_ = true;
+    exit_code_ = exit_code;
+    if (running_) gtk_main_quit();
+  };
+  if (main_.here()) {
+    stop();
+  } else {
+    MainThread::post(stop);
+  }
+}
+
+void GtkPlatform::post(std::function<void()> task) {
+  MainThread::post(std::move(task));
+}
+
+void GtkPlatform::set_forwarded_calls(ForwardedCall call) {
+  std::lock_guard lock(forwarded_mutex_);
+  forwarded_ = std::move(call);
+}
+
+Result<InstanceRole, std::string> GtkPlatform::claim_instance(
+    const std::vector<std::string>& args) {
+  using namespace std::chrono_literals;
+  const InstancePaths paths = instance_paths(options_.data_dir);
+  const std::string request = encode_request(LaunchRequest{args});
+  // Asked to quit: hand it over when an instance runs, else create nothing at all.
+  for (const std::string& arg : args) {
+    if (arg != "--quit") continue;
+    if (send_to_instance(paths.socket, request, 10s)) return InstanceRole::kHandedOver;
+    return InstanceRole::kPrimary;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(paths.lock.parent_path(), ec);
+  auto lock = InstanceLock::try_acquire(paths.lock);
+  if (!lock) return unexpected(lock.error());
+  if (!lock->has_value()) {
+    // The running instance may still be starting and not listen yet.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+      auto sent = send_to_instance(paths.socket, request, 10s);
+      if (sent) return InstanceRole::kHandedOver;
+      if (sent.error().kind != SendFailure::kNoInstance ||
+          std::chrono::steady_clock::now() > deadline) {
+        return unexpected(sent.error().text);
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  instance_lock_ = std::move(**lock);
+  auto server = InstanceServer::start(
+      paths.socket, [this](const std::string& text) { return handle_request(text); });
+  if (!server) return unexpected(server.error());
+  instance_server_ = std::move(*server);
+  return InstanceRole::kPrimary;
+}
+
+std::string GtkPlatform::handle_request(const std::string& text) {
+  auto request = decode_request(text);
+  if (!request) return encode_reply({false, {}, "unreadable request: " + request.error()});
+  if (auto* launch = std::get_if<LaunchRequest>(&*request)) {
+    MainThread::post([this, args = launch->args] {
+      if (listener_) listener_->second_launch(args);
+    });
+    return encode_reply({true, "null", {}});
+  }
+  if (auto* changed = std::get_if<ChangedRequest>(&*request)) {
+    for (const std::string& event : changed->events) {
+      if (event != "kestro://data-changed" && event != "kestro://settings-changed") {
+        return encode_reply({false, {}, "unknown event " + event});
+      }
+    }
+    for (const std::string& event : changed->events) broadcast_event(event);
+    return encode_reply({true, "null", {}});
+  }
+  const auto& call = std::get<CallRequest>(*request);
+  std::lock_guard lock(forwarded_mutex_);
+  if (!forwarded_) return encode_reply({false, {}, "the desktop program is not ready"});
+  auto [ok, answer] = forwarded_(call.window, call.command, call.args_json);
+  return ok ? encode_reply({true, std::move(answer), {}})
+            : encode_reply({false, {}, std::move(answer)});
+}
+
+void GtkPlatform::show_startup_error(std::string_view text) {
+  const std::string message(text);
+  std::fprintf(stderr, "%s\n", message.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_CLOSE, "%s", message.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), identity::kMainWindowTitle);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+GtkPlatform::GtkPlatform(GtkPlatformOptions options) : options_(std::move(options)) {
   // The web process starts as soon as the first view exists; the context comes first.
   create_context();
 }
 
 GtkPlatform::~GtkPlatform() {
+  instance_server_.reset();
   unregister_shortcut();
   for (auto& [label, window] : windows_) gtk_widget_destroy(window->window);
   windows_.clear();
@@ -185,7 +312,7 @@ std::optional<ForegroundWindow> GtkPlatform::foreground_window() {
         R out;
         if (!active.empty() && active[0] != None) {
           ForegroundWindow foreground;
-          foreground.handle = active[0];
+          foreground.token = FocusToken{std::to_string(active[0])};
           for (auto& [label, window] : windows_) {
             GdkWindow* gdk = gtk_widget_get_window(window->window);
             if (gdk && GDK_WINDOW_XID(gdk) == active[0]) foreground.own = true;
@@ -201,7 +328,21 @@ std::optional<ForegroundWindow> GtkPlatform::foreground_window() {
       std::nullopt);
 }
 
-PlatformResult GtkPlatform::set_foreground_window(WindowHandle handle) {
+namespace {
+
+::Window window_of(const FocusToken& token) {
+  try {
+    return static_cast<::Window>(std::stoul(token.value));
+  } catch (...) {
+    return None;
+  }
+}
+
+}  // namespace
+
+PlatformResult GtkPlatform::give_focus(const FocusToken& token) {
+  const ::Window handle = window_of(token);
+  if (handle == None) return unexpected(std::string("no such window"));
   return on_main([handle]() -> PlatformResult {
     Display* display = x_display();
     if (!display) return unexpected(std::string("no X11 display"));
@@ -225,7 +366,8 @@ PlatformResult GtkPlatform::set_foreground_window(WindowHandle handle) {
   });
 }
 
-bool GtkPlatform::handle_exists(WindowHandle handle) {
+bool GtkPlatform::focus_target_exists(const FocusToken& token) {
+  const ::Window handle = window_of(token);
   return main_.call<bool>(
       [handle] {
         Display* display = x_display();
@@ -251,11 +393,12 @@ struct MenuAction {
 
 void on_menu_item(GtkMenuItem*, gpointer data) {
   auto* action = static_cast<MenuAction*>(data);
-  const TrayHandlers& handlers = action->tray->handlers;
+  PlatformListener* listener = action->tray->owner->listener();
+  if (!listener) return;
   if (action->id.empty()) {
-    if (handlers.on_left_click) handlers.on_left_click();
-  } else if (handlers.on_menu_item) {
-    handlers.on_menu_item(action->id);
+    listener->tray_clicked();
+  } else {
+    listener->tray_item_chosen(action->id);
   }
 }
 
@@ -289,14 +432,16 @@ GtkWidget* build_menu(GtkPlatform::Tray* tray, const std::vector<TrayMenuItem>& 
 }  // namespace
 
 PlatformResult GtkPlatform::create_tray(const std::string& tooltip,
-                                        const std::vector<TrayMenuItem>& items,
-                                        TrayHandlers handlers) {
-  return on_main([this, tooltip, items, handlers = std::move(handlers)]() -> PlatformResult {
+                                        const std::vector<TrayMenuItem>& items) {
+  return on_main([this, tooltip, items]() -> PlatformResult {
     if (tray_) return unexpected(std::string("the tray icon exists already"));
     auto tray = std::make_unique<Tray>();
-    tray->handlers = handlers;
-    tray->indicator = app_indicator_new("kestro-tray", options_.icon_path.c_str(),
-                                        APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    tray->owner = this;
+    // The tray shows the notification icon's mark; the file is ours to write.
+    const std::string icon = (options_.data_dir / kReminderIconFile).string();
+    write_icon(icon);
+    tray->indicator =
+        app_indicator_new("kestro-tray", icon.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     if (!tray->indicator) return unexpected(std::string("cannot create the tray icon"));
     app_indicator_set_title(tray->indicator, tooltip.c_str());
     GtkWidget* activate = nullptr;
@@ -323,21 +468,17 @@ PlatformResult GtkPlatform::set_tray_menu(const std::vector<TrayMenuItem>& items
 
 // ---- Shortcut ----------------------------------------------------------------------------
 
-bool GtkPlatform::register_shortcut(std::function<void()> on_pressed) {
+bool GtkPlatform::register_shortcut() {
   return main_.call<bool>(
-      [this, on_pressed = std::move(on_pressed)] {
-        if (shortcut_bound_) {
-          keybinder_unbind_all(kShortcut);
-          shortcut_bound_ = false;
-        }
-        shortcut_handler_ = on_pressed;
+      [this] {
+        if (shortcut_bound_) return true;
         keybinder_init();
         // Keybinder reports presses only (never the release).
         shortcut_bound_ = keybinder_bind(
             kShortcut,
             [](const char*, void* data) {
               auto* self = static_cast<GtkPlatform*>(data);
-              if (self->shortcut_handler_) self->shortcut_handler_();
+              if (self->listener()) self->listener()->shortcut_pressed();
             },
             this);
         return shortcut_bound_;
@@ -364,14 +505,19 @@ PlatformResult GtkPlatform::show_notification(const Notification& notification) 
     NotifyNotification* shown = notify_notification_new(
         notification.title.c_str(), notification.body.c_str(), notification.icon_path.c_str());
     notify_notification_set_app_name(shown, identity::kMainWindowTitle);
-    auto* activate = new std::function<void()>(notification.on_activate);
+    struct Click {
+      GtkPlatform* platform;
+      std::uint64_t id;
+    };
     notify_notification_add_action(
         shown, "default", identity::kMainWindowTitle,
         [](NotifyNotification*, char*, gpointer data) {
-          auto* run = static_cast<std::function<void()>*>(data);
-          if (*run) (*run)();
+          auto* click = static_cast<Click*>(data);
+          if (click->platform->listener()) {
+            click->platform->listener()->notification_clicked(click->id);
+          }
         },
-        activate, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        new Click{this, notification.id}, [](gpointer data) { delete static_cast<Click*>(data); });
     // The notification lives until the service closes it, so that its action still answers.
     g_signal_connect(shown, "closed",
                      G_CALLBACK(+[](NotifyNotification* n, gpointer) { g_object_unref(n); }),

@@ -20,6 +20,7 @@ struct GtkPlatform::Window {
   // Shown to the user at least once; before that it is mapped far off-screen.
   bool revealed = false;
   std::optional<Rect> target;  // where a window that is not revealed yet will appear
+  GdkRectangle last{};         // the last configured geometry, to tell moves from resizes
 };
 
 }  // namespace kestro::gtk

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "desktop/platform/gtk/gtk_platform.h"
 #include "desktop/platform/gtk/gtk_window.h"
@@ -54,13 +55,20 @@ std::string label_error(std::string_view label) {
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* window = static_cast<GtkPlatform::Window*>(data);
-  window->owner->notify_close(window->label);
-  return TRUE;  // the listener decides whether the window goes
+  window->owner->close_requested(window->label);
+  return TRUE;  // the listener decides; an agreed close destroys the window itself
 }
 
-gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
+gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   auto* window = static_cast<GtkPlatform::Window*>(data);
-  if (window->revealed) window->owner->notify_moved(window->label);
+  const GdkRectangle now{event->x, event->y, event->width, event->height};
+  const GdkRectangle before = std::exchange(window->last, now);
+  PlatformListener* listener = window->owner->listener();
+  if (!window->revealed || !listener) return FALSE;
+  if (now.x != before.x || now.y != before.y) listener->window_moved(window->label);
+  if (now.width != before.width || now.height != before.height) {
+    listener->window_resized(window->label);
+  }
   return FALSE;
 }
 
@@ -97,22 +105,29 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
     }
     g_object_unref(args);
   }
+  PlatformListener* listener = window->owner->listener();
+  if (!listener) {
+    g_free(name);
+    webkit_script_message_reply_return_error_message(reply, "the program is not ready");
+    return TRUE;
+  }
   webkit_script_message_reply_ref(reply);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-  window->owner->notify_call(
-      window->label, name, std::move(args_json), [reply, context](bool ok, std::string text) {
-        MainThread::post([reply, context, ok, text = std::move(text)] {
-          if (ok) {
-            JSCValue* value = jsc_value_new_string(context, text.c_str());
-            webkit_script_message_reply_return_value(reply, value);
-            g_object_unref(value);
-          } else {
-            webkit_script_message_reply_return_error_message(reply, text.c_str());
-          }
-          webkit_script_message_reply_unref(reply);
-          g_object_unref(context);
-        });
-      });
+  listener->page_message(window->label, name, std::move(args_json),
+                         PageReply([reply, context](bool ok, std::string text) {
+                           MainThread::post([reply, context, ok, text = std::move(text)] {
+                             if (ok) {
+                               JSCValue* value = jsc_value_new_string(context, text.c_str());
+                               webkit_script_message_reply_return_value(reply, value);
+                               g_object_unref(value);
+                             } else {
+                               webkit_script_message_reply_return_error_message(reply,
+                                                                                text.c_str());
+                             }
+                             webkit_script_message_reply_unref(reply);
+                             g_object_unref(context);
+                           });
+                         }));
   g_free(name);
   return TRUE;
 }
@@ -132,16 +147,17 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 }  // namespace
 
-void GtkPlatform::notify_close(const std::string& label) {
-  listener_.on_close_requested(label);
+void GtkPlatform::close_requested(const std::string& label) {
+  if (listener_ && listener_->close_requested(label)) destroy_on_main(label);
 }
-void GtkPlatform::notify_moved(const std::string& label) {
-  listener_.on_moved_or_resized(label);
-}
-void GtkPlatform::notify_call(std::string label, std::string command, std::string args_json,
-                              std::function<void(bool, std::string)> reply) {
-  listener_.on_page_call(std::move(label), std::move(command), std::move(args_json),
-                         std::move(reply));
+
+void GtkPlatform::destroy_on_main(const std::string& label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  std::unique_ptr<Window> window = std::move(it->second);
+  windows_.erase(it);
+  gtk_widget_destroy(window->window);
+  if (listener_) listener_->window_closed(label);
 }
 
 WebKitWebView* GtkPlatform::automation_view() {
@@ -151,7 +167,7 @@ WebKitWebView* GtkPlatform::automation_view() {
 }
 
 void GtkPlatform::create_context() {
-  const std::string base = options_.data_dir + "/webview";
+  const std::string base = (options_.data_dir / "webview").string();
   WebKitWebsiteDataManager* data =
       webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
                                       (base + "/cache").c_str(), nullptr);
@@ -219,7 +235,7 @@ PlatformResult GtkPlatform::create_on_main(const WindowSpec& spec) {
   gtk_window_set_keep_above(window, spec.always_on_top);
   gtk_window_set_skip_taskbar_hint(window, TRUE);      // until revealed
   gtk_window_set_gravity(window, GDK_GRAVITY_STATIC);  // positions name the client area
-  const bool transparent = spec.transparent && composited();
+  const bool transparent = spec.transparent && glass_supported();
   if (transparent) {
     GdkScreen* screen = gtk_widget_get_screen(w->window);
     gtk_widget_set_visual(w->window, gdk_screen_get_rgba_visual(screen));
@@ -351,11 +367,8 @@ PlatformResult GtkPlatform::focus_window(std::string_view label) {
 
 PlatformResult GtkPlatform::close_window(std::string_view label) {
   return on_main([this, label = std::string(label)]() -> PlatformResult {
-    auto it = windows_.find(label);
-    if (it == windows_.end()) return unexpected(label_error(label));
-    std::unique_ptr<Window> window = std::move(it->second);
-    windows_.erase(it);
-    gtk_widget_destroy(window->window);
+    if (!find(label)) return unexpected(label_error(label));
+    destroy_on_main(label);
     return {};
   });
 }
@@ -430,14 +443,14 @@ std::optional<double> GtkPlatform::window_scale(std::string_view label) {
       std::nullopt);
 }
 
-std::optional<WindowHandle> GtkPlatform::window_handle(std::string_view label) {
-  using R = std::optional<WindowHandle>;
+std::optional<FocusToken> GtkPlatform::focus_token(std::string_view label) {
+  using R = std::optional<FocusToken>;
   return main_.call<R>(
       [this, label = std::string(label)]() -> R {
         Window* w = find(label);
         GdkWindow* gdk = w ? gtk_widget_get_window(w->window) : nullptr;
         if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return std::nullopt;
-        return static_cast<WindowHandle>(GDK_WINDOW_XID(gdk));
+        return FocusToken{std::to_string(GDK_WINDOW_XID(gdk))};
       },
       std::nullopt);
 }
@@ -453,6 +466,7 @@ PlatformResult GtkPlatform::set_window_dark(std::string_view label, bool dark) {
 }
 
 void GtkPlatform::broadcast_event(std::string_view event) {
+  if (main_.stopped()) return;
   const std::string script = "window.dispatchEvent(new CustomEvent(\"kestro-event\", { detail: " +
                              nlohmann::json(std::string(event)).dump() + " }))";
   MainThread::post([this, script] {
@@ -463,7 +477,7 @@ void GtkPlatform::broadcast_event(std::string_view event) {
   });
 }
 
-bool GtkPlatform::composited() const {
+bool GtkPlatform::glass_supported() {
   GdkScreen* screen = gdk_screen_get_default();
   return screen && gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen);
 }

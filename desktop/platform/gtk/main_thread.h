@@ -25,6 +25,7 @@ class MainThread {
 
   // The loop has ended: callers from other threads take their fallback at once.
   void stop() { stopped_.store(true); }
+  bool stopped() const { return stopped_.load(); }
 
   // Queues `work` on the GTK thread without waiting for it.
   static void post(std::function<void()> work) {
