@@ -258,19 +258,29 @@ export async function webdriverSession(user, { args = [], faketime } = {}) {
       }),
     { what: "WebKitWebDriver to listen" },
   );
-  const session = await new Builder()
-    .usingServer(`http://127.0.0.1:${port}`)
-    .withCapabilities({ "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] } })
-    .build();
+  const stopDriver = async () => {
+    driverProcess.kill("SIGTERM");
+    const ended = await Promise.race([driverExit.then(() => true), new Promise((r) => setTimeout(() => r(false), 3000))]);
+    if (!ended) driverProcess.kill("SIGKILL");
+  };
+  let session;
+  try {
+    session = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .forBrowser("kestro")
+      .withCapabilities({ browserName: "kestro", "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] } })
+      .build();
+  } catch (error) {
+    await stopDriver();
+    throw error;
+  }
   await session.manage().setTimeouts({ script: 20000, pageLoad: 20000, implicit: 0 });
   const handle = {
     session,
     async quit() {
       drivers.delete(handle);
       await session.quit().catch(() => {});
-      driverProcess.kill("SIGTERM");
-      await Promise.race([driverExit, new Promise((r) => setTimeout(r, 3000))]);
-      driverProcess.kill("SIGKILL");
+      await stopDriver();
     },
   };
   drivers.add(handle);
