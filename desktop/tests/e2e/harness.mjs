@@ -125,6 +125,16 @@ export function kestroProcesses() {
   return out;
 }
 
+// The XDG_RUNTIME_DIR a process runs with: tells one test's program from another's.
+export function runtimeDirOf(pid) {
+  try {
+    const env = fs.readFileSync(`/proc/${pid}/environ`, "utf8").split("\0");
+    return (env.find((entry) => entry.startsWith("XDG_RUNTIME_DIR=")) || "").slice(16);
+  } catch {
+    return "";
+  }
+}
+
 // ---- Windows ---------------------------------------------------------------------------------
 
 // Ids of the mapped top-level windows titled exactly `title` that belong to process `pid`.
@@ -281,6 +291,12 @@ export async function webdriverSession(user, { args = [], faketime } = {}) {
       drivers.delete(handle);
       await session.quit().catch(() => {});
       await stopDriver();
+      // The program WebDriver started may outlive the session (a float or a reminder keeps it).
+      for (const pid of kestroProcesses().filter((p) => runtimeDirOf(p) === user.runtime)) {
+        try {
+          process.kill(pid, "SIGKILL");
+        } catch {}
+      }
     },
   };
   drivers.add(handle);

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Reads and clicks the tray menu of the first registered StatusNotifierItem over
+"""Reads and clicks the tray menu of the newest registered StatusNotifierItem over
 com.canonical.dbusmenu, as a tray host would.
   tray_client.py menu            prints the visible items as JSON: [{"id": N, "label": "..."}]
   tray_client.py click LABEL     sends "clicked" to the visible item with that label"""
@@ -17,7 +17,7 @@ def menu_object():
                         dbus_interface=dbus.PROPERTIES_IFACE)
     if not items:
         raise SystemExit("no tray item registered")
-    name, _, path = str(items[0]).partition("/")
+    name, _, path = str(items[-1]).partition("/")
     item = bus.get_object(name, "/" + path)
     menu_path = item.Get("org.kde.StatusNotifierItem", "Menu", dbus_interface=dbus.PROPERTIES_IFACE)
     return bus.get_object(name, menu_path)

@@ -2,7 +2,6 @@
 // running program: desktop-only commands handed over, data written from the terminal
 // refreshing the windows at once.
 import assert from "node:assert/strict";
-import fs from "node:fs";
 import { after, test } from "node:test";
 
 import {
@@ -12,6 +11,7 @@ import {
   freshUser,
   kestroProcesses,
   pageCall,
+  runtimeDirOf,
   shownWindows,
   waitFor,
   webdriverSession,
@@ -75,13 +75,3 @@ test("kestro-cli hands desktop-only commands to the running program", async () =
   await cli(user, ["call", "update_app_settings", patch]);
   await waitFor(async () => (await shownWindows({ child: { pid } }, FLOAT_TITLE)).length > 0, { what: "the float" });
 });
-
-// The XDG_RUNTIME_DIR a process runs with: tells the test's program from others.
-function runtimeDirOf(pid) {
-  try {
-    const env = fs.readFileSync(`/proc/${pid}/environ`, "utf8").split("\0");
-    return (env.find((entry) => entry.startsWith("XDG_RUNTIME_DIR=")) || "").slice(16);
-  } catch {
-    return "";
-  }
-}
