@@ -1,0 +1,119 @@
+// The recommender's snapshot of the store: preferences, movement dates, today's wins, open
+// tasks and the recent answers, read in one transaction.
+#include <optional>
+
+#include "core/engine/easy_day.h"
+#include "core/engine/movement.h"
+#include "core/engine/recommend.h"
+#include "core/store/preferences.h"
+
+namespace kestro {
+namespace {
+
+// Windows of the recent-event reads.
+constexpr EpochMs kCompletionLookback = 10'800'000;  // 3 hours
+constexpr EpochMs kResponseLookback = 604'800'000;   // 7 days
+constexpr DayNumber kSessionLookbackDays = 14;
+
+// The newest completed break of any age, when none lies in the last seven days. The table
+// has no index on kind, and walking the answers back in time to the last break costs every
+// answer ever given for a user who never takes one. Break keys are "break:" + date (the kind
+// is always the key's part before its first ":"), so the key index finds the break with the
+// newest key date, near the end, and the time index then looks only at what came after it;
+// the result is the newest break whatever the dates in the keys say.
+StoreResult<std::optional<EpochMs>> read_last_break(Store& store) {
+  std::optional<EpochMs> newest_by_key;
+  {
+    KESTRO_ASSIGN_OR_RETURN(auto stmt,
+                            store.db().prepare("SELECT at_ms FROM recommendation_event "
+                                               "WHERE rec_key >= 'break:' AND rec_key < 'break;' "
+                                               "AND kind = 'break' AND event_type = 'complete' "
+                                               "ORDER BY rec_key DESC LIMIT 1"));
+    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+    if (!row) return std::optional<EpochMs>();
+    newest_by_key = stmt.get_int(0);
+  }
+  KESTRO_ASSIGN_OR_RETURN(auto stmt,
+                          store.db().prepare("SELECT MAX(at_ms) FROM recommendation_event "
+                                             "WHERE at_ms > ?1 AND kind = 'break' "
+                                             "AND event_type = 'complete'"));
+  stmt.bind(1, *newest_by_key);
+  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+  if (row && !stmt.is_null(0)) return std::optional<EpochMs>(stmt.get_int(0));
+  return newest_by_key;
+}
+
+// The answers of the last seven days, read once: completions of the last three hours go to
+// the two completion lists, everything that is not a completion to the recent responses.
+// A break completed in these days is the newest of all (the read has no upper bound), which
+// spares the search through older answers.
+StoreResult<void> read_recent_events(Store& store, RecommendationContext& ctx) {
+  KESTRO_ASSIGN_OR_RETURN(
+      auto stmt, store.db().prepare("SELECT rec_key, kind, event_type, at_ms, until_ms FROM "
+                                    "recommendation_event WHERE at_ms >= ?1"));
+  stmt.bind(1, ctx.now - kResponseLookback);
+  const EpochMs completions_since = ctx.now - kCompletionLookback;
+  while (true) {
+    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+    if (!row) break;
+    std::string kind = stmt.get_text(1);
+    std::string event_type = stmt.get_text(2);
+    EpochMs at = stmt.get_int(3);
+    if (event_type != "complete") {
+      ctx.recent_responses.push_back(RecentResponse{
+          stmt.get_text(0), std::move(kind), std::move(event_type), at, stmt.get_opt_int(4)});
+    } else if (kind == "break") {
+      if (!ctx.last_break || at > *ctx.last_break) ctx.last_break = at;
+    } else if (at >= completions_since) {
+      ctx.recent_completions.push_back(at);
+      if (kind == "task") ctx.recent_task_completions.push_back(at);
+    }
+  }
+  if (!ctx.last_break) {
+    KESTRO_ASSIGN_OR_RETURN(ctx.last_break, read_last_break(store));
+  }
+  return {};
+}
+
+}  // namespace
+
+StoreResult<RecommendationContext> load_context(sql::Transaction& /*snapshot*/, Store& store,
+                                                const LocalNow& clock,
+                                                std::optional<std::int64_t> available) {
+  auto today = parse_date(clock.today);
+  if (!today) return unexpected(StoreError::invalid("today is not a date"));
+
+  RecommendationContext ctx;
+  ctx.available = available;
+  ctx.today = clock.today;
+  ctx.minute_of_day = clock.minute_of_day;
+  ctx.now = clock.now;
+
+  KESTRO_ASSIGN_OR_RETURN(Preferences prefs, load_preferences(store));
+  ctx.disabled_kinds = std::move(prefs.disabled_kinds);
+  ctx.weekly_goal = prefs.weekly_goal;
+  ctx.week_starts_on = prefs.week_starts_on;
+  ctx.quiet_start = prefs.quiet_start_minute;
+  ctx.quiet_end = prefs.quiet_end_minute;
+
+  KESTRO_ASSIGN_OR_RETURN(ctx.session_dates,
+                          session_dates_since(store, format_date(*today - kSessionLookbackDays)));
+  KESTRO_ASSIGN_OR_RETURN(ctx.wins, load_wins(store, clock.today));
+  KESTRO_ASSIGN_OR_RETURN(ctx.tasks, open_tasks(store));
+  KESTRO_TRY(read_recent_events(store, ctx));
+  KESTRO_ASSIGN_OR_RETURN(ctx.easy_day_active, easy_day_active(store, clock.today));
+  return ctx;
+}
+
+StoreResult<RecommendationContext> load_context(Store& store, const LocalNow& clock,
+                                                std::optional<std::int64_t> available) {
+  // One read transaction: a consistent snapshot, and one WAL read lock instead of one per
+  // statement, which is most of the cost on a small store.
+  KESTRO_ASSIGN_OR_RETURN(auto snapshot, sql::Transaction::begin(store.db()));
+  KESTRO_ASSIGN_OR_RETURN(RecommendationContext ctx,
+                          load_context(snapshot, store, clock, available));
+  KESTRO_TRY(snapshot.commit());
+  return ctx;
+}
+
+}  // namespace kestro
