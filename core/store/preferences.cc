@@ -1,5 +1,7 @@
 #include "core/store/preferences.h"
 
+#include "core/util/json_reader.h"
+
 namespace kestro {
 namespace {
 
@@ -18,47 +20,6 @@ constexpr const char* kReminderEveningMinute = "reminderEveningMinute";
 
 // The local setting that holds the whole record.
 constexpr const char* kPrefsKey = "prefs";
-
-using DecodeResult = Result<void, std::string>;
-
-DecodeResult read_int(const Json& object, const char* member, std::int64_t& out) {
-  auto it = object.find(member);
-  if (it == object.end()) return {};
-  auto value = json_to_int(*it);
-  if (!value) return unexpected(std::string(member) + " must be an integer");
-  out = *value;
-  return {};
-}
-
-DecodeResult read_string(const Json& object, const char* member, std::string& out) {
-  auto it = object.find(member);
-  if (it == object.end()) return {};
-  if (!it->is_string()) return unexpected(std::string(member) + " must be a string");
-  out = it->get<std::string>();
-  return {};
-}
-
-DecodeResult read_bool(const Json& object, const char* member, bool& out) {
-  auto it = object.find(member);
-  if (it == object.end()) return {};
-  if (!it->is_boolean()) return unexpected(std::string(member) + " must be a boolean");
-  out = it->get<bool>();
-  return {};
-}
-
-DecodeResult read_strings(const Json& object, const char* member, std::vector<std::string>& out) {
-  auto it = object.find(member);
-  if (it == object.end()) return {};
-  auto wrong = [&] { return unexpected(std::string(member) + " must be an array of strings"); };
-  if (!it->is_array()) return wrong();
-  std::vector<std::string> strings;
-  for (const Json& element : *it) {
-    if (!element.is_string()) return wrong();
-    strings.push_back(element.get<std::string>());
-  }
-  out = std::move(strings);
-  return {};
-}
 
 bool in_range(std::int64_t value, std::int64_t low, std::int64_t high) {
   return low <= value && value <= high;
@@ -98,19 +59,19 @@ OrderedJson to_json(const Preferences& prefs) {
 }
 
 Result<Preferences, std::string> decode_preferences(const Json& value) {
-  if (!value.is_object()) return unexpected(std::string("preferences must be an object"));
+  KESTRO_ASSIGN_OR_RETURN(JsonObjectReader object, JsonObjectReader::open(value));
   Preferences p;
-  KESTRO_TRY(read_int(value, kWeeklyGoal, p.weekly_goal));
-  KESTRO_TRY(read_string(value, kActivity, p.activity));
-  KESTRO_TRY(read_int(value, kActivityMinutes, p.activity_minutes));
-  KESTRO_TRY(read_int(value, kQuietStartMinute, p.quiet_start_minute));
-  KESTRO_TRY(read_int(value, kQuietEndMinute, p.quiet_end_minute));
-  KESTRO_TRY(read_int(value, kWeekStartsOn, p.week_starts_on));
-  KESTRO_TRY(read_strings(value, kDisabledKinds, p.disabled_kinds));
-  KESTRO_TRY(read_bool(value, kReminderMorning, p.reminder_morning));
-  KESTRO_TRY(read_int(value, kReminderMorningMinute, p.reminder_morning_minute));
-  KESTRO_TRY(read_bool(value, kReminderEvening, p.reminder_evening));
-  KESTRO_TRY(read_int(value, kReminderEveningMinute, p.reminder_evening_minute));
+  KESTRO_TRY(object.optional(kWeeklyGoal, p.weekly_goal));
+  KESTRO_TRY(object.optional(kActivity, p.activity));
+  KESTRO_TRY(object.optional(kActivityMinutes, p.activity_minutes));
+  KESTRO_TRY(object.optional(kQuietStartMinute, p.quiet_start_minute));
+  KESTRO_TRY(object.optional(kQuietEndMinute, p.quiet_end_minute));
+  KESTRO_TRY(object.optional(kWeekStartsOn, p.week_starts_on));
+  KESTRO_TRY(object.optional(kDisabledKinds, p.disabled_kinds));
+  KESTRO_TRY(object.optional(kReminderMorning, p.reminder_morning));
+  KESTRO_TRY(object.optional(kReminderMorningMinute, p.reminder_morning_minute));
+  KESTRO_TRY(object.optional(kReminderEvening, p.reminder_evening));
+  KESTRO_TRY(object.optional(kReminderEveningMinute, p.reminder_evening_minute));
   return p;
 }
 

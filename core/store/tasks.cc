@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/util/json_reader.h"
 #include "core/util/text.h"
 
 namespace kestro {
@@ -48,10 +49,6 @@ OpenTask read_open_task(const sql::Statement& stmt) {
   return task;
 }
 
-std::string member_error(const char* member, const char* expected) {
-  return std::string("member \"") + member + "\" must be " + expected;
-}
-
 }  // namespace
 
 OrderedJson to_json(const Task& task) {
@@ -79,29 +76,12 @@ OrderedJson to_json(const TaskLists& lists) {
 }
 
 Result<NewTask, std::string> decode_new_task(const Json& value) {
-  if (!value.is_object()) return unexpected(std::string("task must be an object"));
+  KESTRO_ASSIGN_OR_RETURN(JsonObjectReader object, JsonObjectReader::open(value));
   NewTask task;
-
-  auto title = value.find("title");
-  if (title == value.end()) return unexpected(std::string("member \"title\" is missing"));
-  if (!title->is_string()) return unexpected(member_error("title", "a string"));
-  task.title = title->get<std::string>();
-
-  if (auto importance = value.find("importance"); importance != value.end()) {
-    auto number = json_to_int(*importance);
-    if (!number) return unexpected(member_error("importance", "an integer"));
-    task.importance = *number;
-  }
-  if (auto due = value.find("dueDate"); due != value.end() && !due->is_null()) {
-    if (!due->is_string()) return unexpected(member_error("dueDate", "a string or null"));
-    task.due_date = due->get<std::string>();
-  }
-  if (auto estimate = value.find("estimateMinutes");
-      estimate != value.end() && !estimate->is_null()) {
-    auto number = json_to_int(*estimate);
-    if (!number) return unexpected(member_error("estimateMinutes", "an integer or null"));
-    task.estimate_minutes = *number;
-  }
+  KESTRO_ASSIGN_OR_RETURN(task.title, object.required<std::string>("title"));
+  KESTRO_TRY(object.optional("importance", task.importance));
+  KESTRO_TRY(object.nullable("dueDate", task.due_date));
+  KESTRO_TRY(object.nullable("estimateMinutes", task.estimate_minutes));
   return task;
 }
 
