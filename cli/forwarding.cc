@@ -4,9 +4,9 @@
 #include <chrono>
 
 #include "core/store/store.h"
-#include "desktop/app/events.h"
 #include "desktop/program/instance_channel.h"
 #include "desktop/program/instance_messages.h"
+#include "desktop/state/events.h"
 
 namespace kestro::cli {
 namespace {

@@ -21,8 +21,8 @@
 #include "cli/program.h"
 #include "cli/routing.h"
 #include "cli/terminal_text.h"
-#include "desktop/app/identity.h"
-#include "desktop/notify/translate.h"
+#include "desktop/i18n/translate.h"
+#include "desktop/state/identity.h"
 
 namespace kestro::cli {
 namespace {
@@ -252,8 +252,8 @@ int Program::fail_usage(std::string_view error) {
 
 Result<Json, std::string> Program::call(std::string_view command, const Json& args) {
   // Arguments may carry stored text (edit sends a title back), which need not be UTF-8.
-  Reply reply = runtime->dispatcher.call(
-      "main", command, args.dump(-1, ' ', false, Json::error_handler_t::replace));
+  Reply reply = runtime->dispatcher.call("main", command,
+                                         args.dump(-1, ' ', false, Json::error_handler_t::replace));
   if (!reply.ok) return unexpected(std::move(reply.error));
   return parse_json_strict(reply.json);
 }

@@ -13,12 +13,12 @@
 #include "cli/render.h"
 #include "core/store/store.h"
 #include "core/util/json.h"
-#include "desktop/app/app_state.h"
-#include "desktop/app/event_log.h"
 #include "desktop/app/runtime.h"
 #include "desktop/commands/dispatcher.h"
 #include "desktop/notify/notifications.h"
 #include "desktop/platform/headless_platform.h"
+#include "desktop/state/app_state.h"
+#include "desktop/state/event_log.h"
 
 namespace kestro::cli {
 

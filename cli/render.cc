@@ -2,7 +2,7 @@
 
 #include "cli/terminal_text.h"
 #include "core/clock/clock.h"
-#include "desktop/notify/translate.h"
+#include "desktop/i18n/translate.h"
 
 namespace kestro::cli {
 namespace {

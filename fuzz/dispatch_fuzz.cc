@@ -19,10 +19,10 @@
 
 #include "core/store/store.h"
 #include "core/util/json.h"
-#include "desktop/app/event_log.h"
 #include "desktop/app/runtime.h"
-#include "desktop/notify/translate.h"
+#include "desktop/i18n/translate.h"
 #include "desktop/platform/headless_platform.h"
+#include "desktop/state/event_log.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

@@ -5,10 +5,11 @@
 #include <utility>
 
 #include "core/store/preferences.h"
-#include "desktop/app/main_window.h"
 #include "desktop/float/float_window.h"
-#include "desktop/settings/settings.h"
+#include "desktop/state/local_settings.h"
+#include "desktop/tray/shortcut.h"
 #include "desktop/tray/tray.h"
+#include "desktop/windows/main_window.h"
 
 namespace kestro {
 

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "desktop/app/main_window.h"
+#include "desktop/tray/tray.h"
+#include "desktop/windows/main_window.h"
 
 namespace kestro {
 
@@ -35,6 +36,7 @@ AppRuntime::AppRuntime(Store store, Platform& platform, RuntimeOptions options)
       }) {
   FloatPlacement placement = state_.with_store([](Store& store) { return read_placement(store); });
   state_.with_placement([&](FloatPlacement& live) { live = std::move(placement); });
+  follow_state_changes(services_);
 }
 
 AppRuntime::~AppRuntime() {

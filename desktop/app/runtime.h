@@ -18,13 +18,13 @@
 #include "core/clock/clock.h"
 #include "core/store/store.h"
 #include "desktop/app/action_threads.h"
-#include "desktop/app/app_state.h"
-#include "desktop/app/events.h"
-#include "desktop/app/services.h"
 #include "desktop/background/worker.h"
 #include "desktop/commands/dispatcher.h"
 #include "desktop/notify/notifications.h"
 #include "desktop/platform/platform.h"
+#include "desktop/state/app_state.h"
+#include "desktop/state/events.h"
+#include "desktop/state/services.h"
 
 namespace kestro {
 

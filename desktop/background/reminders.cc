@@ -4,7 +4,7 @@
 
 #include "core/engine/plan.h"
 #include "core/store/preferences.h"
-#include "desktop/notify/translate.h"
+#include "desktop/i18n/translate.h"
 
 namespace kestro {
 

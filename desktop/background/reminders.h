@@ -13,7 +13,7 @@
 #include "core/clock/clock.h"
 #include "core/engine/recommend.h"
 #include "core/util/json.h"
-#include "desktop/app/app_state.h"
+#include "desktop/state/app_state.h"
 
 namespace kestro {
 

@@ -8,7 +8,7 @@
 
 #include "core/engine/today.h"
 #include "desktop/float/float_window.h"
-#include "desktop/notify/notifications.h"
+#include "desktop/i18n/native_language.h"
 
 namespace kestro {
 

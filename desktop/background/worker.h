@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "desktop/app/services.h"
 #include "desktop/background/reminders.h"
+#include "desktop/state/services.h"
 
 namespace kestro {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "core/util/json.h"
-#include "desktop/app/services.h"
 #include "desktop/commands/arguments.h"
+#include "desktop/state/services.h"
 
 namespace kestro {
 

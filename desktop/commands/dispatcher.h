@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/app/services.h"
 #include "desktop/commands/command_table.h"
+#include "desktop/state/services.h"
 
 namespace kestro {
 

@@ -1,10 +1,10 @@
 // Handlers over windows, settings and notifications: they act through the platform seam and
 // the settings module, never holding a store lock across a window call.
-#include "desktop/app/main_window.h"
 #include "desktop/commands/command_table.h"
 #include "desktop/float/float_window.h"
 #include "desktop/settings/settings.h"
 #include "desktop/theme/theme.h"
+#include "desktop/windows/main_window.h"
 
 namespace kestro::handlers {
 

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "desktop/app/identity.h"
-#include "desktop/settings/settings.h"
+#include "desktop/state/identity.h"
+#include "desktop/state/local_settings.h"
 #include "desktop/theme/theme.h"
-#include "desktop/tray/tray.h"
 
 namespace kestro {
 
@@ -212,12 +211,12 @@ void show_float(AppServices& services) {
     (void)platform.give_focus(before->token);
   }
   services.events.emit(kEventSettingsChanged);
-  refresh_tray_menu(services);
+  services.state.changes.notify(StateChange::kFloatShown);
 }
 
 void hide_float(AppServices& services) {
   (void)services.platform.hide_window(kFloatLabel);
-  refresh_tray_menu(services);
+  services.state.changes.notify(StateChange::kFloatHidden);
 }
 
 void toggle_float(AppServices& services) {

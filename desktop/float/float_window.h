@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/app/services.h"
+#include "desktop/state/services.h"
 
 namespace kestro {
 
@@ -48,9 +48,10 @@ std::optional<Rect> choose_placement(std::optional<std::pair<std::int32_t, std::
 bool float_visible(AppServices& services);
 // Creates the float (hidden) unless it exists. Fails with the platform's text.
 PlatformResult ensure_float(AppServices& services);
-// Shows the float without taking the keyboard, emits settings-changed, refreshes the tray.
+// Shows the float without taking the keyboard, emits settings-changed and tells the state's
+// listeners (the tray relabels).
 void show_float(AppServices& services);
-// Hides the float and refreshes the tray.
+// Hides the float and tells the state's listeners.
 void hide_float(AppServices& services);
 // Visible: hide. Otherwise store "float.enabled" = "true", ensure and show.
 void toggle_float(AppServices& services);

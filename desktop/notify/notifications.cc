@@ -7,9 +7,9 @@
 #include <system_error>
 #include <utility>
 
+#include "desktop/i18n/native_language.h"
+#include "desktop/i18n/translate.h"
 #include "desktop/notify/reminder_icon.h"
-#include "desktop/notify/translate.h"
-#include "desktop/settings/settings.h"
 
 namespace kestro {
 
@@ -146,13 +146,6 @@ bool Notifications::notification_clicked(std::uint64_t id) {
   return live;
 }
 
-std::string resolve_language(AppState& app, Platform& platform) {
-  const std::string setting = get_text_setting(app, kLanguageSetting);
-  // The locale is asked only when the setting leaves the choice to the system.
-  if (setting == kLanguageEn || setting == kLanguageHr) return setting;
-  return resolve_language(setting, platform.locale_name());
-}
-
 std::string Notifications::language() {
   return resolve_language(state_, platform_);
 }
@@ -161,10 +154,6 @@ void Notifications::send_test_reminder() {
   const std::string lang = language();
   post_toast(kestro::translate(lang, "settings.reminders.test.title"),
              kestro::translate(lang, "settings.reminders.test.body"));
-}
-
-std::string Notifications::translate(std::string_view key) {
-  return kestro::translate(language(), key);
 }
 
 }  // namespace kestro

@@ -18,9 +18,9 @@
 #include <variant>
 #include <vector>
 
-#include "desktop/app/app_state.h"
-#include "desktop/app/services.h"
 #include "desktop/platform/platform.h"
+#include "desktop/state/app_state.h"
+#include "desktop/state/services.h"
 
 namespace kestro {
 
@@ -53,13 +53,11 @@ class Notifications : public NotificationPort {
   // most kBlockedQueryTimeout; no answer in time, or any failure, gives false.
   bool notifications_blocked() override;
 
-  // The language for native texts now, "en" or "hr" (resolve_language below).
+  // The language for native texts now, "en" or "hr" (see native_language.h).
   std::string language();
   // The send_test_reminder command: the test title and body in the native language, posted
   // whatever the reminder switches and quiet hours say. Returns at once; never fails.
   void send_test_reminder() override;
-  // `key` with no parameters in the native language; the key itself when the catalogue lacks it.
-  std::string translate(std::string_view key) override;
 
   // The platform reported a click on notification `id`: runs open_main when that toast is
   // still live. Answers whether it was.
@@ -107,10 +105,5 @@ class Notifications : public NotificationPort {
   std::deque<std::shared_ptr<Shown>> shown_;
   std::uint64_t next_id_ = 1;  // reminder thread only
 };
-
-// The language for native texts ("en" or "hr"): the "language" setting read under the store
-// lock ("system" when absent or unreadable) when it is exactly "en" or "hr", else the
-// platform's locale (see resolve_language in translate.h).
-std::string resolve_language(AppState& app, Platform& platform);
 
 }  // namespace kestro

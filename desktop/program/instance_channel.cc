@@ -14,7 +14,7 @@
 #include <cstring>
 #include <utility>
 
-#include "desktop/app/identity.h"
+#include "desktop/state/identity.h"
 
 namespace kestro {
 namespace {

@@ -3,30 +3,11 @@
 #include "core/engine/plan.h"
 #include "core/store/preferences.h"
 #include "core/util/json.h"
-#include "desktop/app/identity.h"
 #include "desktop/float/float_window.h"
-#include "desktop/tray/tray.h"
+#include "desktop/state/identity.h"
+#include "desktop/tray/shortcut.h"
 
 namespace kestro {
-
-bool get_bool_setting(AppState& state, std::string_view key) {
-  auto value = state.with_store([&](Store& store) { return get_setting(store, key); });
-  return value && value->has_value() && **value == "true";
-}
-
-std::string get_text_setting(AppState& state, std::string_view key) {
-  auto value = state.with_store([&](Store& store) { return get_setting(store, key); });
-  if (!value || !value->has_value()) return "system";
-  return **value;
-}
-
-void write_setting(AppState& state, std::string_view key, std::string_view value) {
-  (void)state.with_store([&](Store& store) { return set_setting(store, key, value); });
-}
-
-void write_bool_setting(AppState& state, std::string_view key, bool value) {
-  write_setting(state, key, value ? "true" : "false");
-}
 
 namespace {
 
@@ -147,7 +128,7 @@ Result<void, std::string> update_app_settings(AppServices& services,
       return unexpected(std::string("unknown language"));
     }
     write_setting(state, kLanguageSetting, language);
-    refresh_tray_menu(services);
+    state.changes.notify(StateChange::kLanguage);
   }
   if (patch.float_enabled) {
     write_bool_setting(state, kFloatEnabledSetting, *patch.float_enabled);
@@ -157,7 +138,7 @@ Result<void, std::string> update_app_settings(AppServices& services,
     } else {
       destroy_float(services);
     }
-    refresh_tray_menu(services);
+    state.changes.notify(StateChange::kFloatEnabled);
   }
   if (patch.float_on_top) set_float_on_top(services, *patch.float_on_top);
   if (patch.float_intro_dismissed) {

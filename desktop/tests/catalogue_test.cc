@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "core/util/json.h"
-#include "desktop/notify/catalogue_data.h"
-#include "desktop/notify/translate.h"
+#include "desktop/i18n/catalogue_data.h"
+#include "desktop/i18n/translate.h"
 
 namespace kestro {
 namespace {

@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "core/testing/test_store.h"
-#include "desktop/app/event_log.h"
 #include "desktop/app/runtime.h"
 #include "desktop/commands/dispatcher.h"
-#include "desktop/notify/translate.h"
+#include "desktop/i18n/translate.h"
 #include "desktop/platform/headless_platform.h"
+#include "desktop/state/event_log.h"
 
 namespace kestro {
 
@@ -26,8 +26,7 @@ inline void PrintTo(const Reply& reply, std::ostream* out) {
 
 namespace kestro::testing {
 
-// Notifications without a reminder thread: the blocked answer is chosen by the test and
-// texts come from the English catalogue.
+// Notifications without a reminder thread: the blocked answer is chosen by the test.
 class FakeNotifications : public NotificationPort {
  public:
   bool notifications_blocked() override {
@@ -35,7 +34,6 @@ class FakeNotifications : public NotificationPort {
     return blocked.load();
   }
   void send_test_reminder() override { test_reminders.fetch_add(1); }
-  std::string translate(std::string_view key) override { return kestro::translate("en", key); }
 
   std::atomic<bool> blocked{false};
   std::atomic<int> blocked_queries{0};

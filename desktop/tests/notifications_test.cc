@@ -1,7 +1,7 @@
-// The reminder thread through the headless platform: toasts arrive in order and never hold up
-// the caller, the last eight stay clickable, a refused toast leaves one standard-error line, the
-// blocked query answers the platform's setting and gives up after its time limit, and the
-// test reminder speaks the resolved language.
+// The reminder thread of the running program, built by the shared runtime over the headless
+// platform: toasts arrive in order and never hold up the caller, the last eight stay clickable,
+// a refused toast leaves one standard-error line, the blocked query answers the platform's
+// setting and gives up after its time limit, and the test reminder speaks the resolved language.
 #include "desktop/notify/notifications.h"
 
 #include <atomic>
@@ -15,8 +15,9 @@
 
 #include "core/store/store.h"
 #include "core/testing/test_store.h"
+#include "desktop/app/runtime.h"
+#include "desktop/i18n/translate.h"
 #include "desktop/notify/reminder_icon.h"
-#include "desktop/notify/translate.h"
 #include "desktop/platform/headless_platform.h"
 
 namespace kestro {
@@ -27,40 +28,32 @@ using testing::TempDir;
 class NotificationsTest : public ::testing::Test {
  protected:
   NotificationsTest() {
-    auto store = open_store(dir_.path());
-    EXPECT_TRUE(store.has_value());
-    state_.emplace(std::move(store).value(), FloatPlacement{}, false);
-    notifications_.emplace(*state_, platform_, dir_.path(), [this] {
-      opened_.fetch_add(1);
-      if (!open_signalled_.exchange(true)) opened_promise_.set_value();
-    });
+    RuntimeOptions options;
+    options.data_dir = dir_.path();
+    auto runtime = AppRuntime::open(platform_, std::move(options));
+    EXPECT_TRUE(runtime.has_value()) << (runtime ? "" : runtime.error());
+    runtime_ = std::move(runtime).value();
   }
 
+  Notifications& notifications() { return runtime_->reminders(); }
+
   void set_language(const std::string& value) {
-    ASSERT_TRUE(state_->with_store([&](Store& s) { return set_setting(s, "language", value); }));
+    ASSERT_TRUE(
+        runtime_->state().with_store([&](Store& s) { return set_setting(s, "language", value); }));
   }
 
   // Every message queued before this call has been handled when it returns: the thread works
   // through its one queue in order.
-  void drain() { notifications_->notifications_blocked(); }
-
-  bool wait_for_open() {
-    return opened_future_.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-  }
+  void drain() { notifications().notifications_blocked(); }
 
   TempDir dir_;
   HeadlessPlatform platform_;
-  std::optional<AppState> state_;
-  std::atomic<int> opened_{0};
-  std::atomic<bool> open_signalled_{false};
-  std::promise<void> opened_promise_;
-  std::future<void> opened_future_ = opened_promise_.get_future();
-  std::optional<Notifications> notifications_;
+  std::unique_ptr<AppRuntime> runtime_;
 };
 
 TEST_F(NotificationsTest, ShowsEveryToastInOrderAndKeepsTheLastEightClickable) {
   for (int i = 1; i <= 10; ++i) {
-    notifications_->post_toast("title " + std::to_string(i), "body " + std::to_string(i));
+    notifications().post_toast("title " + std::to_string(i), "body " + std::to_string(i));
   }
   drain();
 
@@ -71,18 +64,18 @@ TEST_F(NotificationsTest, ShowsEveryToastInOrderAndKeepsTheLastEightClickable) {
     EXPECT_EQ(shown[i].body, "body " + std::to_string(i + 1));
     EXPECT_EQ(shown[i].icon_path, (dir_.path() / kReminderIconFile).string());
   }
-  const auto kept = notifications_->shown_toasts();
+  const auto kept = notifications().shown_toasts();
   ASSERT_EQ(kept.size(), kShownToastLimit);
   EXPECT_EQ(kept.front().title, "title 3");
   EXPECT_EQ(kept.back().title, "title 10");
 
-  // The two oldest were released, so clicking them opens nothing; any of the last eight does.
-  EXPECT_FALSE(notifications_->notification_clicked(shown[0].id));
-  EXPECT_FALSE(notifications_->notification_clicked(shown[1].id));
-  EXPECT_EQ(opened_.load(), 0);
-  EXPECT_TRUE(notifications_->notification_clicked(shown[2].id));
-  ASSERT_TRUE(wait_for_open());
-  EXPECT_EQ(opened_.load(), 1);
+  // The two oldest were released, so clicking them opens nothing; any of the last eight opens
+  // the main window on one of the runtime's action threads.
+  EXPECT_FALSE(notifications().notification_clicked(shown[0].id));
+  EXPECT_FALSE(notifications().notification_clicked(shown[1].id));
+  EXPECT_TRUE(notifications().notification_clicked(shown[2].id));
+  runtime_->join_actions();
+  EXPECT_TRUE(platform_.window_exists("main"));
 }
 
 TEST_F(NotificationsTest, WritesTheIconFileWhenTheThreadStarts) {
@@ -98,32 +91,32 @@ TEST_F(NotificationsTest, WritesTheIconFileWhenTheThreadStarts) {
 TEST_F(NotificationsTest, RefusedToastLeavesOneLineOnStandardErrorAndTheThreadGoesOn) {
   platform_.fail("show_notification", "no notification server");
   ::testing::internal::CaptureStderr();
-  notifications_->post_toast("lost", "lost");
+  notifications().post_toast("lost", "lost");
   drain();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "could not show a reminder: no notification server\n");
-  EXPECT_TRUE(notifications_->shown_toasts().empty());
+  EXPECT_TRUE(notifications().shown_toasts().empty());
 
   platform_.clear_failures();
-  notifications_->post_toast("kept", "kept");
+  notifications().post_toast("kept", "kept");
   drain();
-  ASSERT_EQ(notifications_->shown_toasts().size(), 1u);
-  EXPECT_EQ(notifications_->shown_toasts()[0].title, "kept");
+  ASSERT_EQ(notifications().shown_toasts().size(), 1u);
+  EXPECT_EQ(notifications().shown_toasts()[0].title, "kept");
 }
 
 TEST_F(NotificationsTest, BlockedQueryAnswersThePlatformSetting) {
-  EXPECT_FALSE(notifications_->notifications_blocked());
+  EXPECT_FALSE(notifications().notifications_blocked());
   platform_.set_notifications_blocked(true);
-  EXPECT_TRUE(notifications_->notifications_blocked());
+  EXPECT_TRUE(notifications().notifications_blocked());
   platform_.set_notifications_blocked(false);
-  EXPECT_FALSE(notifications_->notifications_blocked());
+  EXPECT_FALSE(notifications().notifications_blocked());
 }
 
 TEST_F(NotificationsTest, ToastsFromManyThreadsAllArrive) {
   std::vector<std::thread> senders;
   for (int t = 0; t < 4; ++t) {
     senders.emplace_back([this, t] {
-      for (int i = 0; i < 25; ++i) notifications_->post_toast("t" + std::to_string(t), "b");
+      for (int i = 0; i < 25; ++i) notifications().post_toast("t" + std::to_string(t), "b");
     });
   }
   for (auto& sender : senders) sender.join();
@@ -149,14 +142,13 @@ TEST_F(NotificationsTest, TestReminderSpeaksTheResolvedLanguage) {
   for (const Case& c : cases) {
     if (c.setting) set_language(c.setting);
     platform_.set_locale(c.locale);
-    EXPECT_EQ(notifications_->language(), c.language);
-    notifications_->send_test_reminder();
+    EXPECT_EQ(notifications().language(), c.language);
+    notifications().send_test_reminder();
     drain();
     const auto shown = platform_.notifications();
     ASSERT_EQ(shown.size(), ++expected_count);
     EXPECT_EQ(shown.back().title, translate(c.language, "settings.reminders.test.title"));
     EXPECT_EQ(shown.back().body, translate(c.language, "settings.reminders.test.body"));
-    EXPECT_EQ(notifications_->translate("tray.quit"), translate(c.language, "tray.quit"));
   }
   EXPECT_EQ(translate("hr", "settings.reminders.test.title"), "Podsjetnici rade.");
 }
@@ -179,12 +171,12 @@ class HangingPlatform : public HeadlessPlatform {
 
 TEST(NotificationsTimeoutTest, BlockedQueryGivesUpAfterItsLimitAndToastsStillQueue) {
   TempDir dir;
-  auto store = open_store(dir.path());
-  ASSERT_TRUE(store.has_value());
-  AppState state(std::move(store).value(), FloatPlacement{}, false);
   HangingPlatform platform;
-  std::optional<Notifications> notifications;
-  notifications.emplace(state, platform, dir.path(), [] {});
+  RuntimeOptions options;
+  options.data_dir = dir.path();
+  auto runtime = AppRuntime::open(platform, std::move(options));
+  ASSERT_TRUE(runtime.has_value());
+  Notifications* notifications = &(*runtime)->reminders();
 
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(notifications->notifications_blocked());
@@ -198,7 +190,7 @@ TEST(NotificationsTimeoutTest, BlockedQueryGivesUpAfterItsLimitAndToastsStillQue
   notifications->post_toast("after", "the hang");
   EXPECT_TRUE(platform.notifications().empty());
   platform.release();
-  notifications.reset();  // drains the queue and joins the thread
+  runtime->reset();  // drains the queue and joins the thread
   ASSERT_EQ(platform.notifications().size(), 1u);
   EXPECT_EQ(platform.notifications()[0].title, "after");
 }

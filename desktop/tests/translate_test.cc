@@ -1,6 +1,6 @@
 // The native lookup: plural choice, placeholder filling and every fallback, over the built-in
 // catalogues and over small catalogues made to show one rule each.
-#include "desktop/notify/translate.h"
+#include "desktop/i18n/translate.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include "core/store/preferences.h"
 #include "core/store/tasks.h"
 #include "core/testing/test_store.h"
-#include "desktop/app/event_log.h"
 #include "desktop/app/program.h"
 #include "desktop/app/runtime.h"
 #include "desktop/background/worker.h"
 #include "desktop/platform/headless_platform.h"
+#include "desktop/state/event_log.h"
 #include "desktop/tests/command_fixture.h"
 
 namespace kestro::testing {

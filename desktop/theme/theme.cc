@@ -1,6 +1,6 @@
 #include "desktop/theme/theme.h"
 
-#include "desktop/settings/settings.h"
+#include "desktop/state/local_settings.h"
 
 namespace kestro {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "desktop/app/services.h"
+#include "desktop/state/services.h"
 
 namespace kestro {
 

@@ -1,18 +1,20 @@
 #include "desktop/tray/tray.h"
 
 #include "desktop/float/float_window.h"
-#include "desktop/settings/settings.h"
+#include "desktop/i18n/native_language.h"
 
 namespace kestro {
 
 std::vector<TrayMenuItem> build_tray_menu(AppServices& services) {
   const char* toggle_key = float_visible(services) ? "tray.hide" : "tray.show";
-  NotificationPort& texts = services.notifications;
+  auto text = [&](std::string_view key) {
+    return native_text(services.state, services.platform, key);
+  };
   return {
-      {std::string(kTrayToggleFloat), texts.translate(toggle_key)},
-      {std::string(kTrayOpenMain), texts.translate("tray.open")},
+      {std::string(kTrayToggleFloat), text(toggle_key)},
+      {std::string(kTrayOpenMain), text("tray.open")},
       {"", ""},
-      {std::string(kTrayQuit), texts.translate("tray.quit")},
+      {std::string(kTrayQuit), text("tray.quit")},
   };
 }
 
@@ -20,12 +22,9 @@ void refresh_tray_menu(AppServices& services) {
   (void)services.platform.set_tray_menu(build_tray_menu(services));
 }
 
-void sync_shortcut(AppServices& services) {
-  bool enabled = get_bool_setting(services.state, kShortcutEnabledSetting);
-  services.platform.unregister_shortcut();
-  // Presses reach the program's platform listener, which toggles the float.
-  bool available = enabled ? services.platform.register_shortcut() : true;
-  services.state.shortcut_available.store(available);
+void follow_state_changes(AppServices& services) {
+  // Every notice the state knows of changes either the first label or the language.
+  services.state.changes.add([&services](StateChange) { refresh_tray_menu(services); });
 }
 
 }  // namespace kestro

@@ -18,12 +18,12 @@
 #include <fstream>
 #include <thread>
 
-#include "desktop/app/identity.h"
 #include "desktop/notify/notifications.h"
 #include "desktop/notify/reminder_icon.h"
 #include "desktop/platform/gtk/gtk_platform.h"
 #include "desktop/platform/gtk/gtk_window.h"
 #include "desktop/program/instance_messages.h"
+#include "desktop/state/identity.h"
 
 namespace kestro::gtk {
 

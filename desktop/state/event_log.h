@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/app/events.h"
+#include "desktop/state/events.h"
 
 namespace kestro {
 

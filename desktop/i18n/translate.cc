@@ -1,8 +1,8 @@
-#include "desktop/notify/translate.h"
+#include "desktop/i18n/translate.h"
 
 #include <cctype>
 
-#include "desktop/notify/catalogue_data.h"
+#include "desktop/i18n/catalogue_data.h"
 
 namespace kestro {
 namespace {

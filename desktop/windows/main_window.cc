@@ -1,9 +1,8 @@
-#include "desktop/app/main_window.h"
+#include "desktop/windows/main_window.h"
 
-#include "desktop/app/identity.h"
 #include "desktop/float/float_window.h"
+#include "desktop/state/identity.h"
 #include "desktop/theme/theme.h"
-#include "desktop/tray/tray.h"
 
 namespace kestro {
 
@@ -28,7 +27,7 @@ PlatformResult show_main_window(AppServices& services) {
 void window_ready(AppServices& services, std::string_view label) {
   if (label == kFloatLabel) {
     (void)services.platform.show_window_without_focus(label);
-    refresh_tray_menu(services);
+    services.state.changes.notify(StateChange::kFloatShown);
     return;
   }
   (void)services.platform.show_window(label);

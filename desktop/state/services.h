@@ -8,14 +8,14 @@
 #include <string_view>
 
 #include "core/clock/clock.h"
-#include "desktop/app/app_state.h"
-#include "desktop/app/events.h"
 #include "desktop/platform/platform.h"
+#include "desktop/state/app_state.h"
+#include "desktop/state/events.h"
 
 namespace kestro {
 
-// The native texts and notifications as the command layer, settings and the tray need them.
-// Implemented over the notification module; tests may supply their own.
+// Notifications as the command layer and the settings need them. Implemented by the
+// notification module; tests may supply their own.
 class NotificationPort {
  public:
   virtual ~NotificationPort() = default;
@@ -24,9 +24,6 @@ class NotificationPort {
   virtual bool notifications_blocked() = 0;
   // Posts the test reminder in the native language; never waits for the notification.
   virtual void send_test_reminder() = 0;
-  // `key` translated with no parameters in the native language (the key itself when the
-  // catalogue lacks it). Used for the tray menu labels.
-  virtual std::string translate(std::string_view key) = 0;
 };
 
 struct AppServices {

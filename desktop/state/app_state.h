@@ -15,8 +15,9 @@
 #include <utility>
 
 #include "core/store/store.h"
-#include "desktop/float/placement.h"
 #include "desktop/platform/platform.h"
+#include "desktop/state/changes.h"
+#include "desktop/state/placement.h"
 
 namespace kestro {
 
@@ -74,6 +75,9 @@ class AppState {
 
   // Fixed at start-up: the float uses the translucent look.
   bool glass() const { return glass_; }
+
+  // Told of float visibility, float on/off and language changes (the tray listens).
+  ChangeListeners changes;
 
   std::atomic<bool> placement_dirty{false};    // the placement must be written back
   std::atomic<bool> stepped_aside{false};      // float's on-top suspended for a full screen

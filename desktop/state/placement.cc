@@ -1,4 +1,4 @@
-#include "desktop/float/placement.h"
+#include "desktop/state/placement.h"
 
 #include <limits>
 
