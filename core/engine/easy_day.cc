@@ -347,20 +347,22 @@ StoreResult<void> undo_easy_day(Store& store, const LocalNow& clock) {
 
 StoreResult<void> undo_easy_day(sql::Transaction& tx, Store& store, const LocalNow& clock) {
   KESTRO_TRY(ensure_plan(tx, store, clock));
-  std::optional<std::string> prior_task;
-  std::optional<std::int64_t> prior_minutes;
-  bool good_was_open = false;
-  {
-    KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare("SELECT prior_task_id, prior_minutes, "
-                                                          "good_was_open FROM easy_day "
-                                                          "WHERE plan_date = ?1"));
-    stmt.bind(1, clock.today);
-    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    if (!row) return {};
-    prior_task = stmt.get_opt_text(0);
-    prior_minutes = stmt.get_opt_int(1);
-    good_was_open = stmt.get_int(2) == 1;
-  }
+  struct Prior {
+    std::optional<std::string> task;
+    std::optional<std::int64_t> minutes;
+    bool good_was_open = false;
+  };
+  KESTRO_ASSIGN_OR_RETURN(
+      auto prior, sql::read_row(
+                      tx.db(),
+                      "SELECT prior_task_id, prior_minutes, good_was_open FROM easy_day "
+                      "WHERE plan_date = ?1",
+                      [](const sql::Statement& row) {
+                        return Prior{row.get_opt_text(0), row.get_opt_int(1), row.get_int(2) == 1};
+                      },
+                      clock.today));
+  if (!prior) return {};
+  const auto& [prior_task, prior_minutes, good_was_open] = *prior;
 
   KESTRO_TRY(run(tx,
                  "UPDATE task SET "

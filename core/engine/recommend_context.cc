@@ -22,24 +22,20 @@ constexpr DayNumber kSessionLookbackDays = 14;
 // newest key date, near the end, and the time index then looks only at what came after it;
 // the result is the newest break whatever the dates in the keys say.
 StoreResult<std::optional<EpochMs>> read_last_break(Store& store) {
-  std::optional<EpochMs> newest_by_key;
-  {
-    KESTRO_ASSIGN_OR_RETURN(auto stmt,
-                            store.db().prepare("SELECT at_ms FROM recommendation_event "
-                                               "WHERE rec_key >= 'break:' AND rec_key < 'break;' "
-                                               "AND kind = 'break' AND event_type = 'complete' "
-                                               "ORDER BY rec_key DESC LIMIT 1"));
-    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    if (!row) return std::optional<EpochMs>();
-    newest_by_key = stmt.get_int(0);
-  }
-  KESTRO_ASSIGN_OR_RETURN(auto stmt,
-                          store.db().prepare("SELECT MAX(at_ms) FROM recommendation_event "
-                                             "WHERE at_ms > ?1 AND kind = 'break' "
-                                             "AND event_type = 'complete'"));
-  stmt.bind(1, *newest_by_key);
-  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-  if (row && !stmt.is_null(0)) return std::optional<EpochMs>(stmt.get_int(0));
+  KESTRO_ASSIGN_OR_RETURN(auto newest_by_key,
+                          sql::read_row(store.db(),
+                                        "SELECT at_ms FROM recommendation_event "
+                                        "WHERE rec_key >= 'break:' AND rec_key < 'break;' "
+                                        "AND kind = 'break' AND event_type = 'complete' "
+                                        "ORDER BY rec_key DESC LIMIT 1",
+                                        sql::first_int));
+  if (!newest_by_key) return newest_by_key;
+  KESTRO_ASSIGN_OR_RETURN(auto later, sql::read_row(store.db(),
+                                                    "SELECT MAX(at_ms) FROM recommendation_event "
+                                                    "WHERE at_ms > ?1 AND kind = 'break' "
+                                                    "AND event_type = 'complete'",
+                                                    sql::first_opt_int, *newest_by_key));
+  if (later && *later) return *later;
   return newest_by_key;
 }
 
@@ -48,27 +44,26 @@ StoreResult<std::optional<EpochMs>> read_last_break(Store& store) {
 // A break completed in these days is the newest of all (the read has no upper bound), which
 // spares the search through older answers.
 StoreResult<void> read_recent_events(Store& store, RecommendationContext& ctx) {
-  KESTRO_ASSIGN_OR_RETURN(
-      auto stmt, store.db().prepare("SELECT rec_key, kind, event_type, at_ms, until_ms FROM "
-                                    "recommendation_event WHERE at_ms >= ?1"));
-  stmt.bind(1, ctx.now - kResponseLookback);
   const EpochMs completions_since = ctx.now - kCompletionLookback;
-  while (true) {
-    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    if (!row) break;
-    std::string kind = stmt.get_text(1);
-    std::string event_type = stmt.get_text(2);
-    EpochMs at = stmt.get_int(3);
-    if (event_type != "complete") {
-      ctx.recent_responses.push_back(RecentResponse{
-          stmt.get_text(0), std::move(kind), std::move(event_type), at, stmt.get_opt_int(4)});
-    } else if (kind == "break") {
-      if (!ctx.last_break || at > *ctx.last_break) ctx.last_break = at;
-    } else if (at >= completions_since) {
-      ctx.recent_completions.push_back(at);
-      if (kind == "task") ctx.recent_task_completions.push_back(at);
-    }
-  }
+  KESTRO_TRY(sql::for_each_row(
+      store.db(),
+      "SELECT rec_key, kind, event_type, at_ms, until_ms FROM recommendation_event "
+      "WHERE at_ms >= ?1",
+      [&](const sql::Statement& row) {
+        std::string kind = row.get_text(1);
+        std::string event_type = row.get_text(2);
+        EpochMs at = row.get_int(3);
+        if (event_type != "complete") {
+          ctx.recent_responses.push_back(RecentResponse{
+              row.get_text(0), std::move(kind), std::move(event_type), at, row.get_opt_int(4)});
+        } else if (kind == "break") {
+          if (!ctx.last_break || at > *ctx.last_break) ctx.last_break = at;
+        } else if (at >= completions_since) {
+          ctx.recent_completions.push_back(at);
+          if (kind == "task") ctx.recent_task_completions.push_back(at);
+        }
+      },
+      ctx.now - kResponseLookback));
   if (!ctx.last_break) {
     KESTRO_ASSIGN_OR_RETURN(ctx.last_break, read_last_break(store));
   }

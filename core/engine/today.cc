@@ -21,11 +21,8 @@ std::optional<std::string> label_key(const Win& win) {
 // should another client have removed it outright, the win shows no title rather than the
 // whole view failing.
 StoreResult<std::optional<std::string>> task_title(Store& store, const std::string& task_id) {
-  KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare("SELECT title FROM task WHERE id = ?1"));
-  stmt.bind(1, task_id);
-  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-  if (!row) return std::optional<std::string>();
-  return std::optional<std::string>(stmt.get_text(0));
+  return sql::read_row(store.db(), "SELECT title FROM task WHERE id = ?1", sql::first_text,
+                       task_id);
 }
 
 }  // namespace

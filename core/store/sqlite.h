@@ -153,20 +153,31 @@ StoreResult<void> run(Connection& db, std::string_view sql, const Values&... val
   return stmt.run();
 }
 
+// Calls `visit` (with the statement positioned on the row) for every row of `sql` with
+// `values` bound to ?1, ?2, …, for a reader that sorts rows as they come instead of keeping
+// them all. The first step error ends the walk and is returned.
+template <class Visit, class... Values>
+StoreResult<void> for_each_row(Connection& db, std::string_view sql, Visit visit,
+                               const Values&... values) {
+  KESTRO_ASSIGN_OR_RETURN(auto stmt, db.prepare(sql));
+  int index = 0;
+  (stmt.bind(++index, values), ...);
+  while (true) {
+    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+    if (!row) return {};
+    visit(static_cast<const Statement&>(stmt));
+  }
+}
+
 // Every row of `sql` with `values` bound to ?1, ?2, …, each turned into a value by `read`
 // (called with the statement positioned on the row). No rows is an empty list.
 template <class Read, class... Values>
 auto read_rows(Connection& db, std::string_view sql, Read read, const Values&... values)
     -> StoreResult<std::vector<std::invoke_result_t<Read&, const Statement&>>> {
-  KESTRO_ASSIGN_OR_RETURN(auto stmt, db.prepare(sql));
-  int index = 0;
-  (stmt.bind(++index, values), ...);
   std::vector<std::invoke_result_t<Read&, const Statement&>> rows;
-  while (true) {
-    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-    if (!row) return rows;
-    rows.push_back(read(static_cast<const Statement&>(stmt)));
-  }
+  KESTRO_TRY(for_each_row(
+      db, sql, [&](const Statement& row) { rows.push_back(read(row)); }, values...));
+  return rows;
 }
 
 // The first row of `sql` read by `read`, or none when there is no row.
@@ -187,6 +198,9 @@ inline std::string first_text(const Statement& row) {
 }
 inline std::int64_t first_int(const Statement& row) {
   return row.get_int(0);
+}
+inline std::optional<std::int64_t> first_opt_int(const Statement& row) {
+  return row.get_opt_int(0);
 }
 
 // Runs `body(tx)` in a write transaction (begin_write) and commits when it succeeds; any

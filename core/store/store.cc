@@ -20,9 +20,8 @@ namespace kestro {
 namespace {
 
 StoreResult<std::int64_t> read_user_version(sql::Connection& db) {
-  KESTRO_ASSIGN_OR_RETURN(auto stmt, db.prepare("PRAGMA user_version"));
-  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-  return row ? stmt.get_int(0) : 0;
+  KESTRO_ASSIGN_OR_RETURN(auto version, sql::read_row(db, "PRAGMA user_version", sql::first_int));
+  return version.value_or(0);
 }
 
 // Runs the migration steps still missing. Fails with NewerVersion when another program
@@ -46,11 +45,8 @@ StoreResult<void> migrate(sql::Connection& db) {
 }
 
 StoreResult<std::optional<std::string>> read_device_id(sql::Connection& db) {
-  KESTRO_ASSIGN_OR_RETURN(auto select,
-                          db.prepare("SELECT value FROM local_setting WHERE key = 'device_id'"));
-  KESTRO_ASSIGN_OR_RETURN(bool row, select.step());
-  if (!row) return std::optional<std::string>();
-  return std::optional<std::string>(select.get_text(0));
+  return sql::read_row(db, "SELECT value FROM local_setting WHERE key = 'device_id'",
+                       sql::first_text);
 }
 
 StoreResult<std::string> load_or_create_device_id(sql::Connection& db, IdGenerator& ids) {
@@ -105,12 +101,8 @@ std::filesystem::path default_data_dir() {
 }
 
 StoreResult<std::optional<std::string>> get_setting(Store& store, std::string_view key) {
-  KESTRO_ASSIGN_OR_RETURN(auto stmt,
-                          store.db().prepare("SELECT value FROM local_setting WHERE key = ?1"));
-  stmt.bind(1, key);
-  KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
-  if (!row) return std::optional<std::string>();
-  return std::optional<std::string>(stmt.get_text(0));
+  return sql::read_row(store.db(), "SELECT value FROM local_setting WHERE key = ?1",
+                       sql::first_text, key);
 }
 
 StoreResult<void> set_setting(Store& store, std::string_view key, std::string_view value) {
