@@ -1,5 +1,7 @@
 #include "desktop/commands/arguments.h"
 
+#include "core/util/json_reader.h"
+
 namespace kestro {
 
 Result<Args, std::string> Args::parse(std::string_view command, std::string_view text) {
@@ -10,10 +12,10 @@ Result<Args, std::string> Args::parse(std::string_view command, std::string_view
   auto parsed = parse_json_checked(text);
   if (!parsed) return unexpected(prefix + parsed.error());
   CheckedJson checked = std::move(parsed).value();
-  Json& value = checked.value;
-  if (!value.is_object())
-    return unexpected(prefix + "expected an object, found " + json_kind(value));
-  Args args(command, std::move(value));
+  if (auto object = JsonObjectReader::open(checked.value); !object) {
+    return unexpected(prefix + object.error());
+  }
+  Args args(command, std::move(checked.value));
   if (checked.duplicate) {
     return unexpected(args.invalid(checked.duplicate_top_level,
                                    "duplicate member \"" + *checked.duplicate + "\""));
@@ -36,54 +38,37 @@ Result<const Json*, std::string> Args::value(std::string_view name) const {
   return &*it;
 }
 
-Result<std::string, std::string> Args::text(std::string_view name) const {
+template <class T>
+Result<T, std::string> Args::read(std::string_view name) const {
   KESTRO_ASSIGN_OR_RETURN(const Json* v, value(name));
-  if (!v->is_string())
-    return unexpected(invalid(name, "expected a string, found " + json_kind(*v)));
-  return v->get<std::string>();
+  auto read = json_as<T>(*v);
+  if (!read) return unexpected(invalid(name, read.error()));
+  return read;
+}
+
+Result<std::string, std::string> Args::text(std::string_view name) const {
+  return read<std::string>(name);
 }
 
 Result<bool, std::string> Args::boolean(std::string_view name) const {
-  KESTRO_ASSIGN_OR_RETURN(const Json* v, value(name));
-  if (!v->is_boolean()) {
-    return unexpected(invalid(name, "expected a boolean, found " + json_kind(*v)));
-  }
-  return v->get<bool>();
+  return read<bool>(name);
 }
 
 Result<double, std::string> Args::number(std::string_view name) const {
-  KESTRO_ASSIGN_OR_RETURN(const Json* v, value(name));
-  if (!v->is_number())
-    return unexpected(invalid(name, "expected a number, found " + json_kind(*v)));
-  return v->get<double>();
+  return read<double>(name);
 }
 
 Result<std::vector<std::string>, std::string> Args::text_list(std::string_view name) const {
-  KESTRO_ASSIGN_OR_RETURN(const Json* v, value(name));
-  if (!v->is_array()) {
-    return unexpected(invalid(name, "expected an array of strings, found " + json_kind(*v)));
-  }
-  std::vector<std::string> list;
-  for (std::size_t i = 0; i < v->size(); ++i) {
-    const Json& item = (*v)[i];
-    if (!item.is_string()) {
-      return unexpected(invalid(
-          name, "item " + std::to_string(i) + ": expected a string, found " + json_kind(item)));
-    }
-    list.push_back(item.get<std::string>());
-  }
-  return list;
+  return read<std::vector<std::string>>(name);
 }
 
 Result<std::optional<std::int64_t>, std::string> Args::optional_integer(
     std::string_view name) const {
   auto it = object_.find(name);
-  if (it == object_.end() || it->is_null()) return std::optional<std::int64_t>();
-  auto integer = json_to_int(*it);
-  if (!integer) {
-    return unexpected(invalid(name, "expected an integer or null, found " + json_kind(*it)));
-  }
-  return std::optional<std::int64_t>(*integer);
+  if (it == object_.end()) return std::optional<std::int64_t>();
+  auto read = json_as_nullable<std::int64_t>(*it);
+  if (!read) return unexpected(invalid(name, read.error()));
+  return read;
 }
 
 }  // namespace kestro

@@ -37,6 +37,8 @@ class Args {
 
  private:
   Args(std::string_view command, Json object) : command_(command), object_(std::move(object)) {}
+  template <class T>
+  Result<T, std::string> read(std::string_view name) const;
 
   std::string command_;
   Json object_;

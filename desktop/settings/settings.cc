@@ -2,47 +2,24 @@
 
 #include "core/engine/plan.h"
 #include "core/store/preferences.h"
-#include "core/util/json.h"
+#include "core/util/json_reader.h"
 #include "desktop/float/float_window.h"
 #include "desktop/state/identity.h"
 #include "desktop/tray/shortcut.h"
 
 namespace kestro {
 
-namespace {
-
-// Reads one optional member: absent or null is no change; `check` tells the wanted type.
-template <class T>
-Result<void, std::string> read_member(const Json& patch, const char* name, const char* wanted,
-                                      bool (Json::*check)() const noexcept, std::optional<T>& out) {
-  auto it = patch.find(name);
-  if (it == patch.end() || it->is_null()) return {};
-  if (!((*it).*check)()) {
-    return unexpected("member \"" + std::string(name) + "\": expected " + wanted + ", found " +
-                      json_kind(*it));
-  }
-  out = it->get<T>();
-  return {};
-}
-
-}  // namespace
-
 Result<AppSettingsPatch, std::string> decode_app_settings_patch(const Json& value) {
-  if (!value.is_object()) {
-    return unexpected("expected an object, found " + json_kind(value));
-  }
+  KESTRO_ASSIGN_OR_RETURN(JsonObjectReader object, JsonObjectReader::open(value));
   AppSettingsPatch patch;
-  KESTRO_TRY(read_member(value, "theme", "a string", &Json::is_string, patch.theme));
-  KESTRO_TRY(read_member(value, "language", "a string", &Json::is_string, patch.language));
-  KESTRO_TRY(
-      read_member(value, "floatEnabled", "a boolean", &Json::is_boolean, patch.float_enabled));
-  KESTRO_TRY(read_member(value, "floatOnTop", "a boolean", &Json::is_boolean, patch.float_on_top));
-  KESTRO_TRY(read_member(value, "floatIntroDismissed", "a boolean", &Json::is_boolean,
-                         patch.float_intro_dismissed));
-  KESTRO_TRY(read_member(value, "autostart", "a boolean", &Json::is_boolean, patch.autostart));
-  KESTRO_TRY(read_member(value, "shortcutEnabled", "a boolean", &Json::is_boolean,
-                         patch.shortcut_enabled));
-  KESTRO_TRY(read_member(value, "onboarded", "a boolean", &Json::is_boolean, patch.onboarded));
+  KESTRO_TRY(object.nullable("theme", patch.theme));
+  KESTRO_TRY(object.nullable("language", patch.language));
+  KESTRO_TRY(object.nullable("floatEnabled", patch.float_enabled));
+  KESTRO_TRY(object.nullable("floatOnTop", patch.float_on_top));
+  KESTRO_TRY(object.nullable("floatIntroDismissed", patch.float_intro_dismissed));
+  KESTRO_TRY(object.nullable("autostart", patch.autostart));
+  KESTRO_TRY(object.nullable("shortcutEnabled", patch.shortcut_enabled));
+  KESTRO_TRY(object.nullable("onboarded", patch.onboarded));
   return patch;
 }
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/util/json.h"
+#include "core/util/json_reader.h"
 
 namespace kestro {
 
@@ -20,46 +20,40 @@ std::string placement_to_json(const FloatPlacement& placement) {
 
 namespace {
 
-// x and y: absent or null is none; anything else must be an integer in the 32-bit range.
-bool read_coordinate(const Json& object, const char* name, std::optional<std::int32_t>& out) {
-  auto it = object.find(name);
-  if (it == object.end() || it->is_null()) return true;
-  auto value = json_to_int(*it);
-  if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+// A coordinate outside the 32-bit range was not written by us; the placement is unreadable.
+Result<std::optional<std::int32_t>, std::string> coordinate(const JsonObjectReader& object,
+                                                            std::string_view name) {
+  std::optional<std::int64_t> value;
+  KESTRO_TRY(object.nullable(name, value));
+  if (!value) return std::optional<std::int32_t>();
+  if (*value < std::numeric_limits<std::int32_t>::min() ||
       *value > std::numeric_limits<std::int32_t>::max()) {
-    return false;
+    return unexpected("member \"" + std::string(name) + "\": out of the 32-bit range");
   }
-  out = static_cast<std::int32_t>(*value);
-  return true;
+  return std::optional<std::int32_t>(static_cast<std::int32_t>(*value));
 }
 
-bool read_size(const Json& object, const char* name, double& out) {
-  auto it = object.find(name);
-  if (it == object.end() || !it->is_number()) return false;
-  out = it->get<double>();
-  return true;
+Result<FloatPlacement, std::string> decode_placement(const Json& value) {
+  KESTRO_ASSIGN_OR_RETURN(JsonObjectReader object, JsonObjectReader::open(value));
+  FloatPlacement placement;
+  KESTRO_ASSIGN_OR_RETURN(placement.x, coordinate(object, "x"));
+  KESTRO_ASSIGN_OR_RETURN(placement.y, coordinate(object, "y"));
+  KESTRO_ASSIGN_OR_RETURN(placement.mode, object.required<std::string>("mode"));
+  KESTRO_ASSIGN_OR_RETURN(placement.micro_width, object.required<double>("micro_width"));
+  KESTRO_ASSIGN_OR_RETURN(placement.daily_width, object.required<double>("daily_width"));
+  KESTRO_ASSIGN_OR_RETURN(placement.micro_height, object.required<double>("micro_height"));
+  KESTRO_ASSIGN_OR_RETURN(placement.daily_height, object.required<double>("daily_height"));
+  return placement;
 }
 
 }  // namespace
 
 std::optional<FloatPlacement> placement_from_json(std::string_view text) {
   auto parsed = parse_json_strict(text);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  const Json& object = *parsed;
-  FloatPlacement placement;
-  if (!read_coordinate(object, "x", placement.x) || !read_coordinate(object, "y", placement.y)) {
-    return std::nullopt;
-  }
-  auto mode = object.find("mode");
-  if (mode == object.end() || !mode->is_string()) return std::nullopt;
-  placement.mode = mode->get<std::string>();
-  if (!read_size(object, "micro_width", placement.micro_width) ||
-      !read_size(object, "daily_width", placement.daily_width) ||
-      !read_size(object, "micro_height", placement.micro_height) ||
-      !read_size(object, "daily_height", placement.daily_height)) {
-    return std::nullopt;
-  }
-  return placement;
+  if (!parsed) return std::nullopt;
+  auto placement = decode_placement(*parsed);
+  if (!placement) return std::nullopt;
+  return std::move(placement).value();
 }
 
 }  // namespace kestro

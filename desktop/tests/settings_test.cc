@@ -79,8 +79,9 @@ TEST_F(SettingsTest, FailuresKeepTheEarlierStepsAndAnnounceNoSettings) {
 
 TEST_F(SettingsTest, AWrongTypeChangesNothing) {
   Reply reply = patch("main", R"({"theme":"dark","floatEnabled":"yes"})");
-  EXPECT_EQ(reply, Reply::failure("invalid argument `patch` for command `update_app_settings`: "
-                                  "member \"floatEnabled\": expected a boolean, found a string"));
+  EXPECT_EQ(reply,
+            Reply::failure("invalid argument `patch` for command `update_app_settings`: "
+                           "member \"floatEnabled\": expected a boolean or null, found a string"));
   EXPECT_EQ(setting("theme"), "<absent>");
   EXPECT_THAT(call("main", "update_app_settings", "{}").error,
               HasSubstr("missing the argument `patch`"));
