@@ -1,10 +1,11 @@
 import { act, render, screen } from '@testing-library/preact';
+import { render as renderNow } from 'preact';
 import { describe, expect, it } from 'vitest';
 import { fakeBackend, fireEvent } from '../test/fakeBackend';
-import { todayView } from '../test/records';
+import { appSettings, todayView } from '../test/records';
 import { createCommands } from './commands';
 import type { TodayView } from './records';
-import { useToday } from './state';
+import { useAppSettings, useToday } from './state';
 
 function TodayProbe(props: { commands: ReturnType<typeof createCommands> }) {
   const today = useToday(props.commands);
@@ -20,6 +21,23 @@ function MinutesProbe(props: { commands: ReturnType<typeof createCommands> }) {
     </>
   );
 }
+
+function SettingsProbe(props: { commands: ReturnType<typeof createCommands> }) {
+  const settings = useAppSettings(props.commands);
+  return <p>{settings?.language ?? 'loading'}</p>;
+}
+
+describe('settings state', () => {
+  it('hears a change that comes between its first request and its first paint', () => {
+    // A page loaded anew asks at once; a change made meanwhile must not be missed for good.
+    const backend = fakeBackend({ get_app_settings: () => appSettings() });
+    const host = document.createElement('div');
+    renderNow(<SettingsProbe commands={createCommands(backend.transport)} />, host);
+    fireEvent('kestro://settings-changed');
+    expect(backend.callsOf('get_app_settings')).toHaveLength(2);
+    renderNow(null, host);
+  });
+});
 
 describe('today state', () => {
   it('asks again with the chosen minutes, and with null for any time', async () => {
