@@ -3,37 +3,38 @@
 // screen at both window sizes. Run through ui/scripts/e2e.sh.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { cli, startProgram } from './harness.mjs';
+import { cleanup, freshUser, webdriverSession } from '../../desktop/tests/e2e/harness.mjs';
+import { Page } from './page.mjs';
 
 const CLOCK = '2026-03-10 09:00:00'; // a Tuesday morning
 const SIZES = { min: [760, 560], default: [1120, 780] };
 
-let program;
 let app;
 
 const headline = () => app.text('.next-headline');
 const winsProgress = () => app.text('.wins .card-count');
 
 before(async () => {
-  cli('update_app_settings', { patch: { onboarded: true, theme: 'dark', language: 'en' } });
-  program = await startProgram({ clock: CLOCK });
-  app = program.app;
+  const { session } = await webdriverSession(freshUser(), { faketime: CLOCK });
+  app = new Page(session);
+  await app.element('.onboarding, .shell', 15000);
+  assert.deepEqual(await app.command('update_app_settings', { patch: { onboarded: true, theme: 'dark', language: 'en' } }), {
+    ok: null,
+  });
 });
 
-after(async () => {
-  await program?.stop();
-});
+after(cleanup);
 
 describe('a first day', () => {
   it('starts with the greeting and the plan suggestion', async () => {
     await app.waitForText('.greeting', 'Good morning.');
     assert.equal(await headline(), 'What have you been putting off?');
     // Marks the page sets: its script starting, its first frame with content, window_ready sent.
-    await app.driver.wait(
-      () => app.driver.executeScript("return performance.getEntriesByName('kestro-window-ready').length > 0"),
+    await app.session.wait(
+      () => app.session.executeScript("return performance.getEntriesByName('kestro-window-ready').length > 0"),
       10000,
     );
-    const marks = await app.driver.executeScript(
+    const marks = await app.session.executeScript(
       "return Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, Math.round(m.startTime)]))",
     );
     console.log(
@@ -44,7 +45,7 @@ describe('a first day', () => {
 
   it('adds tasks from the Today screen, the first one through the card', async () => {
     await app.click('Add task');
-    const active = await app.driver.switchTo().activeElement();
+    const active = await app.session.switchTo().activeElement();
     assert.equal(await active.getAttribute('class'), 'add-task-title');
     await active.sendKeys('Pay the electricity bill');
     await app.click('Today', '.add-task');
@@ -88,7 +89,7 @@ describe('answering the card', () => {
   it('Done settles the card and Undo brings the task back', async () => {
     await app.click('Today', '.rail');
     const first = await headline();
-    const timing = await app.driver.executeAsyncScript(`
+    const timing = await app.session.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       const button = [...document.querySelectorAll('.next-actions button')].find((b) => b.textContent.trim() === 'Done');
       const start = performance.now();
@@ -110,7 +111,7 @@ describe('answering the card', () => {
     const first = await headline();
     await app.click('Done');
     await app.waitForText('.next-headline', 'Done.');
-    const timing = await app.driver.executeAsyncScript(`
+    const timing = await app.session.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
       const button = [...document.querySelectorAll('.next-actions button')].find((b) => b.textContent.trim() === 'What should I do now?');
       const start = performance.now();
@@ -168,7 +169,7 @@ describe('wins', () => {
 
   it('"Suggest another" replaces a win', async () => {
     const label = await app.text('.win:has(.win-replace) .win-label');
-    await app.driver.executeScript("document.querySelector('.win .win-replace').focus()");
+    await app.session.executeScript("document.querySelector('.win .win-replace').focus()");
     await app.clickCss('.win .win-replace');
     await app.until(async () => !(await app.texts('.win-label')).includes(label), `"${label}" was not replaced`);
   });
@@ -197,7 +198,7 @@ describe('languages, themes and window sizes', () => {
         const reply = await app.command('update_app_settings', { patch: { language, theme } });
         assert.deepEqual(reply, { ok: null });
         await app.until(
-          async () => (await app.driver.executeScript('return [document.documentElement.lang, document.documentElement.dataset.theme]')).join() === `${language},${theme}`,
+          async () => (await app.session.executeScript('return [document.documentElement.lang, document.documentElement.dataset.theme]')).join() === `${language},${theme}`,
           `the page did not switch to ${language}, ${theme}`,
         );
         await app.waitForText('.greeting', language === 'hr' ? 'Dobro jutro.' : 'Good morning.');
