@@ -1,36 +1,29 @@
 #!/usr/bin/env bash
 # Builds the page and writes it as GLib resources in C. Called by CMake:
-#   build_page.sh UI_DIR PLACEHOLDER_DIR OUTPUT.c
-# With UI_DIR/package.json: `npm ci` when the lock file is newer than the installed modules,
-# then `npm run build`, which writes UI_DIR/dist. Without it (ui/ not buildable yet) the
-# placeholder page is compiled in instead, with a warning.
+#   build_page.sh UI_DIR OUTPUT.c
+# `npm ci` when the lock file is newer than the installed modules, then `npm run build`, which
+# writes UI_DIR/dist.
 set -euo pipefail
 ui=$1
-placeholder=$2
-output=$3
+output=$2
 work=$(dirname "$output")
 
-if [ -f "$ui/package.json" ]; then
-  if ! command -v npm >/dev/null; then
-    echo "error: building the page needs node and npm (scripts/deps.sh installs them)" >&2
-    exit 1
-  fi
-  if [ ! -f "$ui/node_modules/.package-lock.json" ] ||
-    [ "$ui/package-lock.json" -nt "$ui/node_modules/.package-lock.json" ]; then
-    (cd "$ui" && npm ci --no-audit --no-fund >&2) || {
-      echo "error: npm ci failed in $ui" >&2
-      exit 1
-    }
-  fi
-  (cd "$ui" && npm run build >&2) || {
-    echo "error: the page in $ui failed to build (npm run build)" >&2
+if ! command -v npm >/dev/null; then
+  echo "error: building the page needs node and npm (scripts/deps.sh installs them)" >&2
+  exit 1
+fi
+if [ ! -f "$ui/node_modules/.package-lock.json" ] ||
+  [ "$ui/package-lock.json" -nt "$ui/node_modules/.package-lock.json" ]; then
+  (cd "$ui" && npm ci --no-audit --no-fund >&2) || {
+    echo "error: npm ci failed in $ui" >&2
     exit 1
   }
-  page="$ui/dist"
-else
-  echo "warning: $ui has no package.json yet; the program carries the placeholder page" >&2
-  page=$placeholder
 fi
+(cd "$ui" && npm run build >&2) || {
+  echo "error: the page in $ui failed to build (npm run build)" >&2
+  exit 1
+}
+page="$ui/dist"
 if [ ! -f "$page/index.html" ]; then
   echo "error: the page build left no index.html in $page" >&2
   exit 1
