@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "KESTRO.: cannot open the display\n");
     return 1;
   }
-  kestro::gtk::GtkPlatform platform({kestro::default_data_dir(), automation});
+  // The start-up benchmark (scripts/bench-desktop.sh) asks for the first frame's time.
+  const char* report_paint = std::getenv("KESTRO_BENCH_PAINT");
+  kestro::gtk::GtkPlatform platform(
+      {kestro::default_data_dir(), automation, report_paint != nullptr && *report_paint == '1'});
   kestro::ProgramOptions options;
   options.on_started = [&platform](kestro::AppRuntime& runtime) {
     platform.set_forwarded_calls([&runtime](const std::string& window, const std::string& command,

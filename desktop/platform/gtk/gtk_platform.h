@@ -29,6 +29,8 @@ namespace kestro::gtk {
 struct GtkPlatformOptions {
   std::filesystem::path data_dir;  // web view data goes to data_dir/webview
   bool automation = false;         // WebDriver may drive the views (test runs only)
+  // Print the main window's first frame on screen (the start-up benchmark only).
+  bool report_first_paint = false;
 };
 
 // A command that kestro-cli hands over through the socket: (window, command, args JSON) to

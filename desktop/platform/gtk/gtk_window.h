@@ -19,8 +19,9 @@ struct GtkPlatform::Window {
   WebKitWebView* view = nullptr;
   // Shown to the user at least once; before that it is mapped far off-screen.
   bool revealed = false;
-  std::optional<Rect> target;  // where a window that is not revealed yet will appear
-  GdkRectangle last{};         // the last configured geometry, to tell moves from resizes
+  bool report_first_paint = false;  // at the reveal, for the start-up benchmark
+  std::optional<Rect> target;       // where a window that is not revealed yet will appear
+  GdkRectangle last{};              // the last configured geometry, to tell moves from resizes
 };
 
 }  // namespace kestro::gtk

@@ -13,15 +13,18 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "desktop/platform/gtk/first_paint.h"
 #include "desktop/platform/gtk/gtk_platform.h"
 #include "desktop/platform/gtk/gtk_window.h"
 #include "desktop/platform/gtk/page_scheme.h"
+#include "desktop/platform/gtk/renderer.h"
 
 namespace kestro::gtk {
 
 namespace {
 
 constexpr int kOffscreen = -30000;
+constexpr double kMemoryPollSeconds = 120;
 // The page's message handlers; names are a contract with the page.
 constexpr const char* kCallHandler = "kestro";
 constexpr const char* kDragHandler = "kestroDrag";
@@ -171,8 +174,14 @@ void GtkPlatform::create_context() {
   WebKitWebsiteDataManager* data =
       webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
                                       (base + "/cache").c_str(), nullptr);
-  auto* context = WEBKIT_WEB_CONTEXT(
-      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
+  // The web process measures its own memory every 30 s by default, reading all of its smaps:
+  // the largest share of the program's idle CPU. One small page changes slowly.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryPollSeconds);
+  auto* context =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                      "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(data);
   // One page from memory: the smallest cache model is all it needs.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -214,6 +223,7 @@ PlatformResult GtkPlatform::create_on_main(const WindowSpec& spec) {
   Window* w = owned.get();
   w->owner = this;
   w->label = spec.label;
+  w->report_first_paint = options_.report_first_paint && spec.label == "main";
   w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(w->window);
   gtk_window_set_title(window, spec.title.c_str());
@@ -262,6 +272,7 @@ PlatformResult GtkPlatform::create_on_main(const WindowSpec& spec) {
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
       "enable-write-console-messages-to-stdout", options_.automation ? TRUE : FALSE, nullptr);
+  choose_renderer(settings);
   // A second window shares the first one's web process (much cheaper to start and hold).
   WebKitWebView* related = windows_.empty() ? nullptr : windows_.begin()->second->view;
   w->view = WEBKIT_WEB_VIEW(
@@ -339,6 +350,7 @@ static void reveal(GtkPlatform::Window& w, bool focus) {
     GdkWindow* gdk = gtk_widget_get_window(w.window);
     gtk_window_present_with_time(window, gdk ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME);
   }
+  if (std::exchange(w.report_first_paint, false)) report_first_paint(w.window);
 }
 
 PlatformResult GtkPlatform::show_window(std::string_view label) {

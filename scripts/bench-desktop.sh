@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Start-up, memory and idle figures of the desktop program `kestro`, all taken in one run inside
+# the throw-away test desktop (desktop/tests/e2e/desktop-env.sh: Xvfb, openbox, xcompmgr,
+# dunst, a tray watcher) over several cold starts (fresh data folders):
+#   (a) exec to the main window's first frame on screen, beside a bare WebKitGTK window
+#       (bench/desktop_probe.cc) measured the same way, and their ratio (goal <= 1.15x);
+#   (b) a second launch to the main window in front;
+#   (c) PSS of kestro and all its WebKit processes with both windows open (goal <= 250 MB);
+#   (d) CPU over a minute idle with both windows open (goal < 0.2 %).
+# Figures only, never a verdict. Builds an optimised kestro in build/bench.
+# Usage: bash scripts/bench-desktop.sh [RUNS]   (default 5; KESTRO_BENCH_IDLE_SECONDS=60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+idle=${KESTRO_BENCH_IDLE_SECONDS:-60}
+
+source scripts/deps.sh
+install_deps
+
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRO_BENCH=ON >/dev/null
+cmake --build build/bench --target kestro kestro-cli desktop_probe -j "$(nproc)"
+bin=$PWD/build/bench
+bash desktop/tests/e2e/desktop-env.sh /usr/bin/python3 "$PWD/bench/desktop_startup.py" \
+  "$bin/desktop/program/kestro" "$bin/cli/kestro-cli" "$bin/bench/desktop_probe" "$runs" "$idle"
