@@ -73,3 +73,69 @@ describe('every reachable control has a name', () => {
     expect(unnamedControls()).toEqual([]);
   });
 });
+
+// The role and name each control is announced with, and the hint read as its description.
+type Announced = [role: string, name: string, description?: string];
+
+async function announced(expected: Announced[]): Promise<string[]> {
+  const missing: string[] = [];
+  for (const [role, name, description] of expected) {
+    const found = screen.queryAllByRole(role, { name, ...(description ? { description } : {}) });
+    if (found.length === 0) missing.push(`${role} "${name}"${description ? ` (${description})` : ''}`);
+  }
+  return missing;
+}
+
+describe('controls are announced with their role, their label and their hint', () => {
+  it('on the Settings screen', async () => {
+    renderWith(
+      fakeBackend({ get_preferences: () => prefs }),
+      <SettingsScreen settings={appSettings({ floatEnabled: true, shortcutEnabled: true, shortcutAvailable: false })} />,
+    );
+    await waitFor(() => screen.getByText('Send a test reminder'));
+    const missing = await announced([
+      ['switch', 'Show KESTRO. FLOAT'],
+      ['switch', 'Keep FLOAT above other windows', 'Steps aside automatically for full-screen apps and games.'],
+      ['switch', 'Start when you log in'],
+      ['switch', 'Show or hide FLOAT with Ctrl+Alt+N', 'Another app is using this shortcut.'],
+      ['switch', "Today's one thing", 'Your next action, once in the morning.'],
+      ['switch', 'The evening before a deadline', 'Only when something is due tomorrow.'],
+      ['switch', 'Small health actions'],
+      ['group', 'Sessions per week'],
+      ['group', 'Preferred activity'],
+      ['group', 'Usual length'],
+      ['group', 'Theme'],
+      ['group', 'Language'],
+      ['button', 'Send a test reminder'],
+    ]);
+    expect(missing).toEqual([]);
+  });
+
+  it('on the last onboarding step', async () => {
+    renderWith(fakeBackend(), <Onboarding settings={appSettings({ onboarded: false })} today={todayView()} dark />);
+    for (let step = 0; step < 2; step++) await act(async () => screen.getByRole('button', { name: 'Continue' }).click());
+    const missing = await announced([
+      ['switch', 'Remind me about my one thing', 'Around 09:00, and the evening before a deadline. Never when there is nothing useful to say.'],
+      ['switch', 'Keep it on my desktop', 'A small window that shows your next action and never takes your cursor.'],
+      ['switch', 'Start when you log in'],
+      ['group', 'How many times a week would you like to move?'],
+      ['img', 'Step 3 of 3'],
+      ['button', 'Show me my one thing'],
+      ['button', 'Skip'],
+    ]);
+    expect(missing).toEqual([]);
+  });
+
+  it.each([
+    ['micro', [['checkbox', 'Mark as done'], ['button', 'Keep on top: off'], ['button', 'Daily view'], ['img', '1 of 3']]],
+    ['daily', [['button', 'Small view'], ['button', 'Open KESTRO.'], ['button', 'Hide to tray'], ['textbox', 'Add a task…']]],
+  ] as const)('in the float, %s', async (floatMode, expected) => {
+    const backend = fakeBackend({
+      get_app_settings: () => appSettings({ floatEnabled: true, floatMode }),
+      get_today: () => todayView(),
+    });
+    const { container } = renderWith(backend, <FloatApp startDrag={() => undefined} />);
+    await waitFor(() => expect(container.querySelector(`.float-${floatMode}`)).not.toBeNull());
+    expect(await announced(expected as unknown as Announced[])).toEqual([]);
+  });
+});

@@ -24,11 +24,14 @@ export function SwitchRow(props: {
   disabled?: boolean;
   onChange: (checked: boolean) => void;
 }) {
+  const labelId = useId();
   const hintId = useId();
   return (
     <label class={`switch-row${props.disabled ? ' is-disabled' : ''}`}>
       <span class="switch-text">
-        <span class="switch-label">{props.label}</span>
+        <span id={labelId} class="switch-label">
+          {props.label}
+        </span>
         {props.hint && (
           <span id={hintId} class="switch-hint">
             {props.hint}
@@ -41,6 +44,8 @@ export function SwitchRow(props: {
         class="switch"
         checked={props.checked}
         disabled={props.disabled}
+        // Named by the label alone; the hint, inside the same row, is its description.
+        aria-labelledby={labelId}
         aria-describedby={props.hint ? hintId : undefined}
         onChange={(event) => {
           // The box shows what its owner says, not what the click did: an application setting
