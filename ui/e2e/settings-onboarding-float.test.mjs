@@ -332,7 +332,9 @@ describe('the float', () => {
     await waitFor(async () => (await geometry(id)).height === placed.height, { what: 'the micro layout to shrink the window' });
   });
 
-  it('reads right in both layouts, both languages and both themes', async () => {
+  it('reads right in both layouts, both languages and both themes, as glass on a composited screen', async () => {
+    assert.equal((await settings()).floatGlass, true);
+    assert.equal(await page.inWindow('float', () => page.script('return document.documentElement.dataset.glass')), 'true');
     for (const [language, theme] of LOOKS) {
       await page.command('update_app_settings', { patch: { language, theme } });
       await page.inWindow('float', async () => {
@@ -355,6 +357,15 @@ describe('the float', () => {
     assert.equal(await activeWindow(), front);
     await pointerClick(await onScreen('.float-pin'));
     await settingBecomes('floatOnTop', pinned);
+    assert.equal(await activeWindow(), front);
+
+    // The check answers the card where it stands, in the small layout.
+    await page.inWindow('float', async () => {
+      await page.command('float_set_mode', { mode: 'micro' });
+      await page.element('.float-micro .float-action .check');
+    });
+    await pointerClick(await onScreen('.float-action .check'));
+    await page.inWindow('float', () => page.element('.float-action.is-settled'));
     assert.equal(await activeWindow(), front);
   });
 
