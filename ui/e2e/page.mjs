@@ -5,7 +5,7 @@
 // time; nothing here sleeps for a fixed while.
 import fs from 'node:fs';
 import path from 'node:path';
-import { KESTRO, waitFor } from '../../desktop/tests/e2e/harness.mjs';
+import { FLOAT_TITLE, KESTRO, MAIN_TITLE, kestroProcesses, sh, waitFor, windowIds } from '../../desktop/tests/e2e/harness.mjs';
 
 /** Screenshots go beside the build that made the program: BUILD/e2e-shots. */
 export const shotDir = path.resolve(path.dirname(KESTRO ?? '.'), '../../e2e-shots');
@@ -229,8 +229,18 @@ export class Page {
     );
     // Two frames, so what settled is also painted.
     await this.session.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+    // Taken from the X window, as the user sees it: WebDriver's own screenshot waits for a
+    // frame that a web view drawing without GL may not deliver.
+    const title = (await this.session.getCurrentUrl()).includes('window=float') ? FLOAT_TITLE : MAIN_TITLE;
+    const window = await this.until(async () => {
+      for (const pid of kestroProcesses()) {
+        const [id] = await windowIds(title, pid);
+        if (id) return id;
+      }
+      return null;
+    }, `the window "${title}"`);
     fs.mkdirSync(shotDir, { recursive: true });
-    fs.writeFileSync(path.join(shotDir, `${name}.png`), await this.session.takeScreenshot(), 'base64');
+    await sh('import', ['-window', window, path.join(shotDir, `${name}.png`)]);
   }
 }
 
