@@ -219,20 +219,25 @@ describe('settings where they land', () => {
   it('reminders, movement, suggestions and quiet hours are stored as they are edited', async () => {
     await page.toggle('The evening before a deadline');
     await waitFor(async () => (await preferences()).reminderEvening === false, { what: 'the evening reminder off' });
-    // The time fields: the morning's "At" field and the quiet hours' "From".
     // A time input is typed into through the system's own widget, out of WebDriver's reach:
-    // the value is set as the widget would set it.
-    const [morningAt] = await session.findElements({ css: '.time-input' });
-    await page.script(
-      "arguments[0].value = '08:30'; arguments[0].dispatchEvent(new Event('change', { bubbles: true }));",
-      morningAt,
-    );
-    await waitFor(async () => (await preferences()).reminderMorningMinute === 510, { what: 'the morning time' });
+    // the value is set as that widget sets it. The fields: the morning's "At", then "From".
+    const [morningAt, quietFrom] = await session.findElements({ css: '.time-input' });
+    for (const [field, text, member, minute] of [
+      [morningAt, '08:30', 'reminderMorningMinute', 510],
+      [quietFrom, '21:15', 'quietStartMinute', 1275],
+    ]) {
+      await page.script(
+        "arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('change', { bubbles: true }));",
+        field,
+        text,
+      );
+      await waitFor(async () => (await preferences())[member] === minute, { what: `${member} at ${text}` });
+    }
 
     await page.click('6');
     await waitFor(async () => (await preferences()).weeklyGoal === 6, { what: 'the weekly goal' });
     // The float's movement bar follows the new goal.
-    await page.inWindow('float', () => page.waitForText('.float-foot-count, .movement-count', '0 of 6'));
+    await page.inWindow('float', () => page.waitForText('.float-foot-count', '0 of 6'));
 
     await page.toggle('Good actions');
     await waitFor(async () => (await preferences()).disabledKinds.includes('good'), { what: 'good actions off' });
