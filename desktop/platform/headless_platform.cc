@@ -367,6 +367,7 @@ PlatformResult HeadlessPlatform::create_window(const WindowSpec& spec) {
   if (find(spec.label)) return unexpected("a window labelled " + spec.label + " already exists");
   Window window;
   window.spec = spec;
+  window.background_rgb = spec.background_rgb;
   window.token = FocusToken{"headless:" + std::to_string(next_window_++)};
   window.always_on_top = spec.always_on_top;
   window.focusable = spec.focusable;
@@ -510,9 +511,15 @@ std::optional<FocusToken> HeadlessPlatform::focus_token(std::string_view label) 
   return window->token;
 }
 
-PlatformResult HeadlessPlatform::set_window_dark(std::string_view label, bool dark) {
-  return on_window(
+PlatformResult HeadlessPlatform::set_window_dark(std::string_view label, bool dark,
+                                                 std::uint32_t background_rgb) {
+  auto result = on_window(
       "set_window_dark", label, flag(dark), [](Window& w, bool v) { w.dark = v; }, dark);
+  if (result) {
+    std::lock_guard lock(mutex_);
+    if (Window* window = find(label)) window->background_rgb = background_rgb;
+  }
+  return result;
 }
 
 // ---- Monitors and focus -------------------------------------------------------------------

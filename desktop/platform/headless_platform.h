@@ -31,7 +31,8 @@ class HeadlessPlatform : public Platform {
     bool minimized = false;
     bool always_on_top = false;
     bool focusable = true;
-    std::optional<bool> dark;  // none until set_window_dark
+    std::optional<bool> dark;          // none until set_window_dark
+    std::uint32_t background_rgb = 0;  // from the spec, then set_window_dark
     Rect client;
     std::optional<SizeLimits> limits;
     double scale = 1.0;
@@ -125,7 +126,8 @@ class HeadlessPlatform : public Platform {
   PlatformResult set_size_limits(std::string_view label, const SizeLimits& limits) override;
   std::optional<double> window_scale(std::string_view label) override;
   std::optional<FocusToken> focus_token(std::string_view label) override;
-  PlatformResult set_window_dark(std::string_view label, bool dark) override;
+  PlatformResult set_window_dark(std::string_view label, bool dark,
+                                 std::uint32_t background_rgb) override;
   std::vector<Monitor> monitors(std::string_view label) override;
   std::optional<ForegroundWindow> foreground_window() override;
   PlatformResult give_focus(const FocusToken& token) override;

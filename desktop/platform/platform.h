@@ -230,8 +230,11 @@ class Platform {
   virtual std::optional<double> window_scale(std::string_view label) = 0;
   // The focus token of one of our windows; none while it has no system window (yet).
   virtual std::optional<FocusToken> focus_token(std::string_view label) = 0;
-  // Draws the system-drawn parts of the window (title bar, frame) dark or light.
-  virtual PlatformResult set_window_dark(std::string_view label, bool dark) = 0;
+  // Draws the system-drawn parts of the window (title bar, frame) dark or light, and gives it
+  // `background_rgb` (0xRRGGBB) where its page has not painted yet, as at creation; a
+  // transparent window stays transparent.
+  virtual PlatformResult set_window_dark(std::string_view label, bool dark,
+                                         std::uint32_t background_rgb) = 0;
 
   // ---- Monitors and focus ----------------------------------------------------------------
   // In the system's enumeration order; `current` marks the monitor of the window `label`.

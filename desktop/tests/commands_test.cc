@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include "desktop/tests/command_fixture.h"
+#include "desktop/theme/theme.h"
 
 namespace kestro {
 namespace {
@@ -240,6 +241,9 @@ TEST_F(CommandTest, WindowCommandsActOnTheCallingWindow) {
 
   ok("main", "apply_window_theme", R"({"dark":true})");
   EXPECT_EQ(platform_.window("main")->dark, std::optional<bool>(true));
+  EXPECT_EQ(platform_.window("main")->background_rgb, kDarkBackground);
+  ok("main", "apply_window_theme", R"({"dark":false})");
+  EXPECT_EQ(platform_.window("main")->background_rgb, kLightBackground);
   ok("float", "apply_window_theme", R"({"dark":false})");
   EXPECT_FALSE(platform_.window("float")) << "no float window, nothing to theme";
 

@@ -19,8 +19,9 @@ std::uint32_t creation_background(AppServices& services) {
 
 void apply_window_theme(AppServices& services, std::string_view label, bool dark) {
   if (!services.platform.focus_token(label)) return;
-  // Title bar and frame follow the page; the float's border is drawn by its page's frame.
-  (void)services.platform.set_window_dark(label, dark);
+  // Title bar, frame and the background that shows while the page repaints (a resize) follow
+  // the page; the float's border is drawn by its page's frame.
+  (void)services.platform.set_window_dark(label, dark, dark ? kDarkBackground : kLightBackground);
 }
 
 }  // namespace kestro

@@ -73,7 +73,8 @@ class GtkPlatform : public Platform {
   PlatformResult set_size_limits(std::string_view label, const SizeLimits& limits) override;
   std::optional<double> window_scale(std::string_view label) override;
   std::optional<FocusToken> focus_token(std::string_view label) override;
-  PlatformResult set_window_dark(std::string_view label, bool dark) override;
+  PlatformResult set_window_dark(std::string_view label, bool dark,
+                                 std::uint32_t background_rgb) override;
   std::vector<Monitor> monitors(std::string_view label) override;
   std::optional<ForegroundWindow> foreground_window() override;
   PlatformResult give_focus(const FocusToken& token) override;

@@ -2,8 +2,11 @@
 // its own content manager so that a page call knows its window.
 //
 // A window is mapped at once but far off-screen ("preparing"): a view that was never mapped
-// never runs requestAnimationFrame, so its page could never report ready. The first show
-// moves it to where it belongs ("revealed"); from then on show and hide are plain.
+// never runs requestAnimationFrame, so its page could never report ready. While preparing it
+// is override-redirect, so no window manager places it on screen (openbox would put it in a
+// corner, where it shows without a compositor), and fully transparent as well. The first show
+// unmaps it, hands it to the window manager and maps it where it belongs ("revealed"); from
+// then on show and hide are plain.
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -49,6 +52,25 @@ void set_x_opacity(GtkWidget* window, std::optional<unsigned long> opacity) {
                     reinterpret_cast<const unsigned char*>(&*opacity), 1);
   } else {
     XDeleteProperty(display, GDK_WINDOW_XID(gdk), atom);
+  }
+}
+
+// The colour an opaque window and its web view show wherever the page has not painted (before
+// its first frame, in a fresh strip while it is resized): never white in the dark.
+void set_background(GtkPlatform::Window& w, std::uint32_t rgb) {
+  if (w.transparent) return;
+  if (!w.background_css) {
+    w.background_css = gtk_css_provider_new();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(w.window),
+                                   GTK_STYLE_PROVIDER(w.background_css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  char rule[64];
+  g_snprintf(rule, sizeof rule, "window { background-color: #%06x; }", rgb & 0xffffff);
+  gtk_css_provider_load_from_data(w.background_css, rule, -1, nullptr);
+  if (w.view) {
+    const GdkRGBA colour = rgba_of(rgb, false);
+    webkit_web_view_set_background_color(w.view, &colour);
   }
 }
 
@@ -245,20 +267,11 @@ PlatformResult GtkPlatform::create_on_main(const WindowSpec& spec) {
   gtk_window_set_keep_above(window, spec.always_on_top);
   gtk_window_set_skip_taskbar_hint(window, TRUE);      // until revealed
   gtk_window_set_gravity(window, GDK_GRAVITY_STATIC);  // positions name the client area
-  const bool transparent = spec.transparent && glass_supported();
-  if (transparent) {
+  w->transparent = spec.transparent && glass_supported();
+  if (w->transparent) {
     GdkScreen* screen = gtk_widget_get_screen(w->window);
     gtk_widget_set_visual(w->window, gdk_screen_get_rgba_visual(screen));
     gtk_widget_set_app_paintable(w->window, TRUE);
-  } else {
-    // The window's own background shows until the web view paints: no white flash.
-    GtkCssProvider* css = gtk_css_provider_new();
-    char rule[64];
-    g_snprintf(rule, sizeof rule, "window { background-color: #%06x; }", spec.background_rgb);
-    gtk_css_provider_load_from_data(css, rule, -1, nullptr);
-    gtk_style_context_add_provider(gtk_widget_get_style_context(w->window), GTK_STYLE_PROVIDER(css),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -281,17 +294,20 @@ PlatformResult GtkPlatform::create_on_main(const WindowSpec& spec) {
                    "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
-  const GdkRGBA background = rgba_of(spec.background_rgb, transparent);
-  webkit_web_view_set_background_color(w->view, &background);
+  if (w->transparent) {
+    const GdkRGBA clear = rgba_of(spec.background_rgb, true);
+    webkit_web_view_set_background_color(w->view, &clear);
+  } else {
+    set_background(*w, spec.background_rgb);
+  }
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
   gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
   g_signal_connect(w->window, "delete-event", G_CALLBACK(on_delete), w);
   g_signal_connect(w->window, "configure-event", G_CALLBACK(on_configure), w);
 
   webkit_web_view_load_uri(w->view, page_uri(spec.page, spec.label).c_str());
-  // Invisible while preparing: fully transparent where a compositor honours it, and asked to
-  // sit off-screen for window managers that allow that.
   gtk_widget_realize(w->window);
+  gdk_window_set_override_redirect(gtk_widget_get_window(w->window), TRUE);
   set_x_opacity(w->window, 0);
   gtk_window_move(window, kOffscreen, kOffscreen);
   gtk_widget_show_all(w->window);
@@ -339,6 +355,8 @@ static void place_for_reveal(GtkPlatform::Window& w) {
 static void reveal(GtkPlatform::Window& w, bool focus) {
   GtkWindow* window = GTK_WINDOW(w.window);
   if (!w.revealed) {
+    gtk_widget_hide(w.window);
+    gdk_window_set_override_redirect(gtk_widget_get_window(w.window), FALSE);
     place_for_reveal(w);
     gtk_window_set_skip_taskbar_hint(window, w.label == "float");
     set_x_opacity(w.window, std::nullopt);
@@ -467,13 +485,15 @@ std::optional<FocusToken> GtkPlatform::focus_token(std::string_view label) {
       std::nullopt);
 }
 
-PlatformResult GtkPlatform::set_window_dark(std::string_view label, bool dark) {
-  return with_window(label, [dark](Window& w) {
+PlatformResult GtkPlatform::set_window_dark(std::string_view label, bool dark,
+                                            std::uint32_t background_rgb) {
+  return with_window(label, [dark, background_rgb](Window& w) {
     // Window managers that draw title bars from the GTK theme read this hint.
     GdkWindow* gdk = gtk_widget_get_window(w.window);
     if (gdk && GDK_IS_X11_WINDOW(gdk)) {
       gdk_x11_window_set_theme_variant(gdk, const_cast<char*>(dark ? "dark" : "light"));
     }
+    set_background(w, background_rgb);
   });
 }
 
