@@ -4,7 +4,8 @@
 # notification server (dunst) and a StatusNotifier watcher (fake_watcher.py), with HOME and
 # the XDG folders in a temporary directory. Every process it starts ends with the command.
 #   desktop-env.sh COMMAND [ARGS...]
-# Inside, KESTRO_TEST_HOME names the temporary home.
+# Inside, KESTRO_TEST_HOME names the temporary home. KESTRO_DESKTOP_NO_COMPOSITOR=1 leaves out
+# the compositor (a screen where windows cannot be translucent).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -18,6 +19,7 @@ if [ "${1:-}" != "--inside" ]; then
     XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
     XDG_CACHE_HOME="$home/cache" NO_AT_BRIDGE=1 GTK_A11Y=none GDK_BACKEND=x11 \
     ${KESTRO_E2E_VERBOSE:+KESTRO_E2E_VERBOSE=1} \
+    ${KESTRO_DESKTOP_NO_COMPOSITOR:+KESTRO_DESKTOP_NO_COMPOSITOR=1} \
     dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
     bash "$here/desktop-env.sh" --inside "$@" || status=$?
   exit $status
@@ -34,8 +36,10 @@ trap cleanup EXIT
 log="$KESTRO_TEST_HOME/desktop-env.log"
 openbox --sm-disable >>"$log" 2>&1 &
 pids+=($!)
-xcompmgr >>"$log" 2>&1 &
-pids+=($!)
+if [ -z "${KESTRO_DESKTOP_NO_COMPOSITOR:-}" ]; then
+  xcompmgr >>"$log" 2>&1 &
+  pids+=($!)
+fi
 dunst -config "$here/dunstrc" >>"$log" 2>&1 &
 pids+=($!)
 /usr/bin/python3 "$here/fake_watcher.py" >>"$log" 2>&1 &
