@@ -4,6 +4,7 @@
 // for test runs (--automation, see the README's test section).
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +13,24 @@
 #include "core/store/store.h"
 #include "desktop/app/program.h"
 #include "desktop/platform/gtk/gtk_platform.h"
+#include "desktop/program/instance_channel.h"
+#include "desktop/program/instance_messages.h"
+
+namespace {
+
+// A second launch only hands its arguments to the running instance, and does so before it
+// opens the display, which is most of what it would cost. Anything short of a delivered
+// hand-over takes the normal way, where claiming the instance also waits for one that is
+// still starting.
+bool handed_over_early(const std::vector<std::string>& args) {
+  using namespace std::chrono_literals;
+  const kestro::InstancePaths paths = kestro::instance_paths(kestro::default_data_dir());
+  return kestro::send_to_instance(paths.socket, kestro::encode_request(kestro::LaunchRequest{args}),
+                                  10s)
+      .has_value();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The web views never take browser arguments from the environment.
@@ -19,6 +38,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   bool automation = false;
   for (const std::string& arg : args) automation |= arg == "--automation";
+  if (handed_over_early(args)) return 0;
 
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "KESTRO.: cannot open the display\n");
