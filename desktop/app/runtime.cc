@@ -31,9 +31,12 @@ AppRuntime::AppRuntime(Store store, Platform& platform, RuntimeOptions options)
                                       : static_cast<NotificationPort&>(reminders_),
                 std::move(options.clock)},
       dispatcher_(services_, options.workers),
-      background_(services_, [this](const Reminder&, std::string title, std::string body) {
-        reminders_.post_toast(std::move(title), std::move(body));
-      }) {
+      background_(
+          services_,
+          [this](const Reminder&, std::string title, std::string body) {
+            reminders_.post_toast(std::move(title), std::move(body));
+          },
+          options.data_dir) {
   FloatPlacement placement = state_.with_store([](Store& store) { return read_placement(store); });
   state_.with_placement([&](FloatPlacement& live) { live = std::move(placement); });
   follow_state_changes(services_);

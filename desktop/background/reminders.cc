@@ -60,7 +60,7 @@ struct Channel {
 
 // One channel's evaluation with the store lock held; an error ends the whole evaluation.
 StoreResult<std::optional<Reminder>> evaluate_channel(Store& store, const LocalNow& clock,
-                                                      const Preferences& prefs,
+                                                      ReminderInputs& inputs,
                                                       const Channel& channel) {
   // The window and quiet hours are checked before the marker is read: the answer is the
   // same, and most minutes of a day then cost no read at all.
@@ -68,14 +68,20 @@ StoreResult<std::optional<Reminder>> evaluate_channel(Store& store, const LocalN
   if (minute < channel.minute || minute > channel.minute + kReminderWindowMinutes) {
     return std::nullopt;
   }
+  const Preferences& prefs = inputs.prefs;
   if (in_quiet_hours(minute, prefs.quiet_start_minute, prefs.quiet_end_minute)) {
     return std::nullopt;
   }
   const std::string marker = sent_marker_key(channel.name);
-  KESTRO_ASSIGN_OR_RETURN(auto sent, get_setting(store, marker));
-  if (sent && *sent == clock.today) return std::nullopt;
+  auto known = inputs.markers.find(marker);
+  if (known == inputs.markers.end()) {
+    KESTRO_ASSIGN_OR_RETURN(auto sent, get_setting(store, marker));
+    known = inputs.markers.emplace(marker, std::move(sent)).first;
+  }
+  if (known->second && *known->second == clock.today) return std::nullopt;
   // From here the channel has fired for today, whether or not it has something to say.
   KESTRO_TRY(set_setting(store, marker, clock.today));
+  known->second = clock.today;
   KESTRO_TRY(ensure_plan(store, clock));
   KESTRO_ASSIGN_OR_RETURN(RecommendationContext ctx, load_context(store, clock, std::nullopt));
   if (is_quiet(ctx)) return std::nullopt;
@@ -84,23 +90,42 @@ StoreResult<std::optional<Reminder>> evaluate_channel(Store& store, const LocalN
 
 }  // namespace
 
+StoreResult<void> refresh_inputs(Store& store, std::uint64_t generation, ReminderInputs& inputs) {
+  if (inputs.generation == generation) return {};
+  inputs = ReminderInputs{};
+  KESTRO_ASSIGN_OR_RETURN(inputs.prefs, load_preferences(store));
+  inputs.generation = generation;
+  return {};
+}
+
+std::vector<Reminder> evaluate_reminders(Store& store, const LocalNow& clock,
+                                         ReminderInputs& inputs) {
+  std::vector<Reminder> composed;
+  if (!inputs.generation) return composed;
+  const Preferences& prefs = inputs.prefs;
+  const Channel channels[] = {
+      {kMorningChannel, prefs.reminder_morning, prefs.reminder_morning_minute},
+      {kEveningChannel, prefs.reminder_evening, prefs.reminder_evening_minute},
+  };
+  for (const Channel& channel : channels) {
+    if (!channel.enabled) continue;
+    auto reminder = evaluate_channel(store, clock, inputs, channel);
+    if (!reminder) {
+      // Nothing is shown after a failure; the markers already written stay, and the next
+      // minute reads everything again.
+      inputs = ReminderInputs{};
+      return {};
+    }
+    if (*reminder) composed.push_back(std::move(**reminder));
+  }
+  return composed;
+}
+
 std::vector<Reminder> evaluate_reminders(AppState& state, const LocalNow& clock) {
   return state.with_store([&](Store& store) {
-    std::vector<Reminder> composed;
-    auto prefs = load_preferences(store);
-    if (!prefs) return composed;
-    const Channel channels[] = {
-        {kMorningChannel, prefs->reminder_morning, prefs->reminder_morning_minute},
-        {kEveningChannel, prefs->reminder_evening, prefs->reminder_evening_minute},
-    };
-    for (const Channel& channel : channels) {
-      if (!channel.enabled) continue;
-      auto reminder = evaluate_channel(store, clock, *prefs, channel);
-      // Nothing is shown after a failure; the markers already written stay.
-      if (!reminder) return std::vector<Reminder>{};
-      if (*reminder) composed.push_back(std::move(**reminder));
-    }
-    return composed;
+    ReminderInputs inputs;
+    if (!refresh_inputs(store, 0, inputs)) return std::vector<Reminder>{};
+    return evaluate_reminders(store, clock, inputs);
   });
 }
 

@@ -4,7 +4,10 @@
 // released. Any thread; the background worker is the one caller in the product.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +15,7 @@
 
 #include "core/clock/clock.h"
 #include "core/engine/recommend.h"
+#include "core/store/preferences.h"
 #include "core/util/json.h"
 #include "desktop/state/app_state.h"
 
@@ -41,10 +45,27 @@ struct Reminder {
 std::optional<Reminder> compose_morning(const RecommendationContext& ctx);
 std::optional<Reminder> compose_evening(const RecommendationContext& ctx);
 
-// The minute evaluation: each enabled channel that has not fired today and is inside its
-// window and outside quiet hours fires (its sent marker takes today's date, whatever it then
-// says) and may yield a reminder. A store error ends the evaluation with nothing to show;
-// channels handled before it keep their markers.
+// What the minute evaluation reads from the store: the preferences and the sent markers. The
+// worker keeps them for as long as the store's change generation (StoreWatch) stays the same,
+// so that most minutes read nothing at all; an empty one reads everything.
+struct ReminderInputs {
+  std::optional<std::uint64_t> generation;
+  Preferences prefs;
+  std::map<std::string, std::optional<std::string>, std::less<>> markers;
+};
+
+// Makes `inputs` current for `generation`: when it moved, the preferences are read again and
+// the markers forgotten. Store lock held. A store error leaves `inputs` empty.
+StoreResult<void> refresh_inputs(Store& store, std::uint64_t generation, ReminderInputs& inputs);
+
+// The minute evaluation over current `inputs`, store lock held: each enabled channel that has
+// not fired today and is inside its window and outside quiet hours fires (its sent marker
+// takes today's date, whatever it then says) and may yield a reminder. A store error ends the
+// evaluation with nothing to show and empties `inputs`; channels handled before it keep their
+// markers.
+std::vector<Reminder> evaluate_reminders(Store& store, const LocalNow& clock,
+                                         ReminderInputs& inputs);
+// The same with everything read afresh, under the store lock.
 std::vector<Reminder> evaluate_reminders(AppState& state, const LocalNow& clock);
 
 // The reminder's title and body in `language`.

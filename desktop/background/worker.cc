@@ -12,16 +12,9 @@
 
 namespace kestro {
 
-std::optional<std::string> today_fingerprint(AppState& state, const LocalNow& clock) {
-  return state.with_store([&](Store& store) -> std::optional<std::string> {
-    auto view = get_today(store, clock, std::nullopt);
-    if (!view) return std::nullopt;
-    return to_json(*view).dump();
-  });
-}
-
-BackgroundWorker::BackgroundWorker(AppServices& services, PostToast post_toast)
-    : services_(services), post_toast_(std::move(post_toast)) {}
+BackgroundWorker::BackgroundWorker(AppServices& services, PostToast post_toast,
+                                   std::optional<std::filesystem::path> data_dir)
+    : services_(services), post_toast_(std::move(post_toast)), watch_(data_dir) {}
 
 BackgroundWorker::~BackgroundWorker() {
   stop();
@@ -65,7 +58,8 @@ bool BackgroundWorker::wait(std::chrono::milliseconds interval) {
 }
 
 void BackgroundWorker::prime() {
-  fingerprint_ = today_fingerprint(services_.state, services_.clock());
+  view_key_.reset();
+  fingerprint_ = fingerprint_if_stale(services_.clock()).value_or(std::nullopt);
 }
 
 void BackgroundWorker::tick() {
@@ -78,11 +72,19 @@ void BackgroundWorker::tick() {
 void BackgroundWorker::minute() {
   keep_float_on_screen(services_);
   remind();
+  // One look at the store a minute: whatever the reminders wrote is seen by the next look,
+  // and the view built now already reads it.
+  reuse_look_ = true;
   refresh();
+  reuse_look_ = false;
 }
 
 void BackgroundWorker::remind() {
-  const std::vector<Reminder> reminders = evaluate_reminders(services_.state, services_.clock());
+  const LocalNow clock = services_.clock();
+  const std::vector<Reminder> reminders = services_.state.with_store([&](Store& store) {
+    if (!refresh_inputs(store, watch_.generation(store), inputs_)) return std::vector<Reminder>{};
+    return evaluate_reminders(store, clock, inputs_);
+  });
   if (!reminders.empty() && post_toast_) {
     const std::string language = resolve_language(services_.state, services_.platform);
     for (const Reminder& reminder : reminders) {
@@ -92,11 +94,35 @@ void BackgroundWorker::remind() {
   }
 }
 
+std::optional<std::optional<std::string>> BackgroundWorker::fingerprint_if_stale(
+    const LocalNow& clock) {
+  return services_.state.with_store([&](Store& store) -> std::optional<std::optional<std::string>> {
+    const std::uint64_t generation =
+        reuse_look_ && inputs_.generation ? *inputs_.generation : watch_.generation(store);
+    const bool known = refresh_inputs(store, generation, inputs_).has_value();
+    const Preferences& prefs = inputs_.prefs;
+    const std::string_view part = time_of_day(clock.minute_of_day);
+    const std::string_view greeting =
+        greeting_key(clock.minute_of_day, prefs.quiet_start_minute, prefs.quiet_end_minute);
+    if (known && view_key_ && view_key_->generation == generation &&
+        view_key_->today == clock.today && view_key_->time_of_day == part &&
+        view_key_->greeting == greeting) {
+      return std::nullopt;
+    }
+    auto view = get_today(store, clock, std::nullopt);
+    // A view that could not be built is tried again next minute.
+    view_key_.reset();
+    if (known && view) view_key_ = ViewKey{generation, clock.today, part, greeting};
+    if (!view) return std::optional<std::string>{};
+    return to_json(*view).dump();
+  });
+}
+
 void BackgroundWorker::refresh() {
   // A fresh reading: the evaluation before may have taken a while.
-  std::optional<std::string> now = today_fingerprint(services_.state, services_.clock());
-  if (now == fingerprint_) return;
-  fingerprint_ = std::move(now);
+  auto now = fingerprint_if_stale(services_.clock());
+  if (!now || *now == fingerprint_) return;
+  fingerprint_ = std::move(*now);
   services_.events.emit(kEventDataChanged);
 }
 

@@ -4,28 +4,33 @@
 // tells the pages to refresh when the Today view changed (after midnight, for example).
 // Owned by the runtime; it uses the services, which must outlive it. Sleeping is injectable,
 // so tests drive passes one by one (tick) without waiting.
+//
+// The minute work is cheap when nothing happened: the store is read only after it changed
+// (StoreWatch), and the Today view is built again only when the store changed, the local
+// date moved or the part of the day (the greeting, the time of day) changed. Changes that
+// come from the passing of time alone within one part of the day reach the pages with the
+// next of those.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "desktop/background/reminders.h"
+#include "desktop/background/store_watch.h"
 #include "desktop/state/services.h"
 
 namespace kestro {
 
 inline constexpr std::chrono::milliseconds kTickInterval{3000};
 inline constexpr std::uint64_t kTicksPerMinute = 20;
-
-// The JSON text of the Today view for `clock` with no available minutes; none when it cannot
-// be built. Takes the store lock.
-std::optional<std::string> today_fingerprint(AppState& state, const LocalNow& clock);
 
 class BackgroundWorker {
  public:
@@ -35,7 +40,10 @@ class BackgroundWorker {
   using PostToast =
       std::function<void(const Reminder& reminder, std::string title, std::string body)>;
 
-  BackgroundWorker(AppServices& services, PostToast post_toast);
+  // `data_dir` is the folder holding the store, watched for writes; without one the store's
+  // change counters are read every minute.
+  BackgroundWorker(AppServices& services, PostToast post_toast,
+                   std::optional<std::filesystem::path> data_dir = std::nullopt);
   // Stops and joins the thread, when it runs.
   ~BackgroundWorker();
   BackgroundWorker(const BackgroundWorker&) = delete;
@@ -60,12 +68,29 @@ class BackgroundWorker {
   void refresh();
 
  private:
+  // What the Today view depends on besides the clock's exact minute. The two parts of the
+  // day are the engine's static texts.
+  struct ViewKey {
+    std::uint64_t generation = 0;
+    std::string today;
+    std::string_view time_of_day;
+    std::string_view greeting;
+  };
+
   bool wait(std::chrono::milliseconds interval);
+  // The fingerprint for `clock` when its key moved since the last build (inner none: the view
+  // could not be built); none when it cannot have changed.
+  std::optional<std::optional<std::string>> fingerprint_if_stale(const LocalNow& clock);
 
   AppServices& services_;
   const PostToast post_toast_;
   std::uint64_t ticks_ = 0;
   std::optional<std::string> fingerprint_;
+  StoreWatch watch_;
+  ReminderInputs inputs_;
+  std::optional<ViewKey> view_key_;
+  // Set while minute() refreshes: the look its reminders took stands for the whole minute.
+  bool reuse_look_ = false;
 
   std::mutex stop_mutex_;
   std::condition_variable stop_wake_;

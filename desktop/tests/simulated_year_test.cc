@@ -67,6 +67,8 @@ class MemoryDir {
   std::optional<std::filesystem::path> path_;
 };
 
+constexpr int kMinutesPerDay = 1440;
+
 struct Shape {
   const char* name;
   int morning;
@@ -105,7 +107,7 @@ struct Shown {
 struct Day {
   const Shape* shape = nullptr;
   std::vector<Shown> shown;
-  std::set<int> minutes;         // minutes of day that were evaluated
+  std::vector<bool> minutes = std::vector<bool>(kMinutesPerDay);  // evaluated minutes of day
   std::set<std::string> marked;  // channels whose marker took this day's date
   int marker_moves = 0;
   bool data_changed_first = false;  // at the day's first evaluation
@@ -130,10 +132,12 @@ TEST_P(SimulatedYearTest, RemindersKeepTheirRulesEveryDay) {
   AppState& state = (*runtime)->state();
 
   std::vector<Shown> shown_now;
+  // The product's minute work, with the store's folder watched as the program does.
   BackgroundWorker worker((*runtime)->services(),
                           [&](const Reminder& reminder, std::string, std::string) {
                             shown_now.push_back(Shown{reminder.channel, 0, reminder});
-                          });
+                          },
+                          dir.path());
 
   // A task due every third day, so that some evenings have something due tomorrow and some
   // have two things; and one without a date, so that most mornings have a task to name.
@@ -158,15 +162,31 @@ TEST_P(SimulatedYearTest, RemindersKeepTheirRulesEveryDay) {
 
   std::map<std::string, Day> days;
   std::map<std::string, std::string> markers = {{"morning", ""}, {"evening", ""}};
+  // A marker only ever takes the date of the day it fired on, so reading both once a day,
+  // before the next day's first evaluation, sees every move.
+  auto read_markers = [&](Day& day, const std::string& date) {
+    for (const char* channel : {"morning", "evening"}) {
+      auto value =
+          state.with_store([&](Store& s) { return get_setting(s, sent_marker_key(channel)); });
+      ASSERT_TRUE(value);
+      const std::string text = value->value_or("");
+      if (text == markers[channel]) continue;
+      markers[channel] = text;
+      ++day.marker_moves;
+      EXPECT_EQ(text, date) << "a marker only ever takes today's date";
+      day.marked.insert(channel);
+    }
+  };
   std::string previous_today;
+  Day* day = nullptr;
   std::size_t shape_index = 0;
-  bool second_of_day = false;
 
   worker.prime();
   for (EpochMs now = start; now < end; now += kMsPerMinute) {
     clock = local_now_at(now, GetParam());
     const bool new_day = clock.today != previous_today;
     if (new_day) {
+      if (day) read_markers(*day, previous_today);
       // The day's preferences are in place before its first minute evaluation.
       const Shape& shape = kShapes[shape_index++ % std::size(kShapes)];
       Preferences prefs;
@@ -177,46 +197,25 @@ TEST_P(SimulatedYearTest, RemindersKeepTheirRulesEveryDay) {
       prefs.quiet_start_minute = shape.quiet_start;
       prefs.quiet_end_minute = shape.quiet_end;
       ASSERT_TRUE(state.with_store([&](Store& s) { return save_preferences(s, prefs); }));
-      days[clock.today].shape = &shape;
+      day = &days[clock.today];
+      day->shape = &shape;
     }
     shown_now.clear();
-    worker.remind();
-    // The fingerprint is a whole Today view; built every minute it would make the year last
-    // an hour, so it is compared around each midnight: the last evaluation of a day and the
-    // first two of the next.
-    const bool last_of_day = clock.next_day_start - now <= kMsPerMinute;
-    if (new_day || last_of_day || std::exchange(second_of_day, false)) worker.refresh();
-    if (new_day) second_of_day = true;
+    worker.minute();
 
-    Day& day = days[clock.today];
-    day.minutes.insert(clock.minute_of_day);
+    day->minutes[clock.minute_of_day] = true;
     const std::vector<std::string> emitted = events.take();
     if (new_day && !previous_today.empty()) {
-      day.data_changed_first =
+      day->data_changed_first =
           std::find(emitted.begin(), emitted.end(), "kestro://data-changed") != emitted.end();
     }
     for (Shown& s : shown_now) {
       s.minute = clock.minute_of_day;
-      day.shown.push_back(s);
-    }
-    // The markers can only move when a channel was inside its window.
-    const Shape& shape = *day.shape;
-    for (const char* channel : {"morning", "evening"}) {
-      const int at = scheduled(shape, channel);
-      if (clock.minute_of_day < at || clock.minute_of_day > at + kReminderWindowMinutes) continue;
-      auto value =
-          state.with_store([&](Store& s) { return get_setting(s, sent_marker_key(channel)); });
-      ASSERT_TRUE(value);
-      const std::string text = value->value_or("");
-      if (text != markers[channel]) {
-        markers[channel] = text;
-        ++day.marker_moves;
-        EXPECT_EQ(text, clock.today) << "a marker only ever takes today's date";
-        day.marked.insert(channel);
-      }
+      day->shown.push_back(s);
     }
     previous_today = clock.today;
   }
+  read_markers(*day, previous_today);
 
   int mornings = 0, evenings = 0;
   for (const auto& [date, day] : days) {
@@ -257,9 +256,10 @@ TEST_P(SimulatedYearTest, RemindersKeepTheirRulesEveryDay) {
       // outside quiet hours.
       const int at = scheduled(*day.shape, channel);
       bool had_a_minute = false;
-      for (int minute : day.minutes) {
-        had_a_minute = had_a_minute || (minute >= at && minute <= at + kReminderWindowMinutes &&
-                                        !quiet(minute, *day.shape));
+      for (int minute = 0; minute < kMinutesPerDay; ++minute) {
+        had_a_minute =
+            had_a_minute || (day.minutes[minute] && minute >= at &&
+                             minute <= at + kReminderWindowMinutes && !quiet(minute, *day.shape));
       }
       EXPECT_EQ(day.marked.contains(channel), had_a_minute) << channel;
       if (std::string(channel) == "evening" && had_a_minute) {

@@ -39,10 +39,12 @@ class WorkerTest : public ::testing::Test {
     auto runtime = AppRuntime::open(platform_, std::move(options));
     EXPECT_TRUE(runtime.has_value());
     runtime_ = std::move(runtime).value();
-    worker_.emplace(runtime_->services(),
-                    [this](const Reminder&, std::string title, std::string body) {
-                      toasts_.push_back(Toast{std::move(title), std::move(body)});
-                    });
+    worker_.emplace(
+        runtime_->services(),
+        [this](const Reminder&, std::string title, std::string body) {
+          toasts_.push_back(Toast{std::move(title), std::move(body)});
+        },
+        dir_.path());
     listener_.emplace(*runtime_);
     platform_.set_listener(&*listener_);
   }

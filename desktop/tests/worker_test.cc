@@ -4,6 +4,7 @@
 // and content. Invariant defended: a channel fires at most once a day, never in quiet hours.
 #include <gmock/gmock.h>
 
+#include "core/engine/task_actions.h"
 #include "desktop/background/reminders.h"
 #include "desktop/float/float_window.h"
 #include "desktop/tests/worker_fixture.h"
@@ -33,6 +34,36 @@ TEST_F(WorkerTest, MinuteWorkRunsOnEveryTwentiethPassAndTheDayChangeRefreshesThe
   EXPECT_THAT(events_.take(), ElementsAre("kestro://data-changed"));
   run_minute();
   EXPECT_THAT(events_.take(), IsEmpty()) << "the same day is announced once";
+}
+
+TEST_F(WorkerTest, AWriteByAnotherProcessRefreshesThePagesAtTheNextMinute) {
+  set_clock(clock_at("2026-03-10", at(10, 0)));
+  worker_->prime();
+  run_minute();
+  EXPECT_THAT(events_.take(), IsEmpty());
+
+  // kestro-cli writes through its own connection.
+  auto other = open_store(dir_.path());
+  ASSERT_TRUE(other);
+  NewTask task;
+  task.title = "From the terminal";
+  ASSERT_TRUE(kestro::add_task(*other, clock_, task));
+  set_clock(clock_at("2026-03-10", at(10, 1)));
+  run_minute();
+  EXPECT_THAT(events_.take(), ElementsAre("kestro://data-changed"));
+  run_minute();
+  EXPECT_THAT(events_.take(), IsEmpty()) << "the same change is announced once";
+}
+
+TEST_F(WorkerTest, ANewPartOfTheDayRefreshesThePagesWithoutAnyWrite) {
+  set_clock(clock_at("2026-03-10", at(11, 58)));
+  worker_->prime();
+  run_minute();
+  EXPECT_THAT(events_.take(), IsEmpty());
+  // The greeting turns from morning to afternoon.
+  set_clock(clock_at("2026-03-10", at(12, 0)));
+  run_minute();
+  EXPECT_THAT(events_.take(), ElementsAre("kestro://data-changed"));
 }
 
 TEST_F(WorkerTest, WritesAMovedPlacementBackOnTheNextPass) {
