@@ -1,6 +1,7 @@
-// The float's commands over the headless platform: where a new float goes, the mode switch
-// and height fitting that keep the edge nearest the screen's edge, hiding, and lending the
-// keyboard. Invariant defended: the placement follows every move the program makes.
+// The float's commands over the headless platform: where a new float goes and how large it is on
+// a scaled monitor, the mode switch and height fitting that keep the edge nearest the screen's
+// edge, the width the user drags to, hiding, and lending the keyboard. Invariant defended: the
+// placement follows every move the program makes.
 #include <gmock/gmock.h>
 
 #include "desktop/float/float_window.h"
@@ -88,6 +89,78 @@ TEST_F(FloatTest, FitHoldsTheHeightWithinItsLimits) {
     EXPECT_EQ(platform_.window("float")->client.height, height) << args;
   }
   EXPECT_THAT(events(), IsEmpty());
+}
+
+TEST_F(FloatTest, AFloatOnAScaledMonitorIsSizedInPhysicalPixels) {
+  platform_.set_monitors({monitor({0, 0, 2880, 1560}, 1.5, true)});
+  platform_.set_scale(1.5);
+  ASSERT_TRUE(ensure_float(*services_));
+  const Rect client = platform_.window("float")->client;
+  EXPECT_EQ(client.width, 420);
+  EXPECT_EQ(client.height, 180);
+  EXPECT_EQ(client.x, 2880 - 36 - 420) << "24 logical pixels in, at the monitor's scale";
+  EXPECT_EQ(client.y, 1560 - 36 - 180);
+}
+
+TEST_F(FloatTest, GrowingKeepsTheEdgesNearestTheScreensEdges) {
+  struct Case {
+    const char* name;
+    Rect start;  // physical, on the 1920 x 1040 work area
+    Rect expected;
+  };
+  const Case cases[] = {
+      {"lower right: bottom and right stay", {1600, 900, 280, 120}, {1516, 460, 364, 560}},
+      {"upper left: top and left stay", {10, 20, 280, 120}, {10, 20, 364, 560}},
+      {"upper right: top and right stay", {1600, 20, 280, 120}, {1516, 20, 364, 560}},
+      {"lower left: bottom and left stay", {10, 900, 280, 120}, {10, 460, 364, 560}},
+      {"partly off the right edge: held inside the work area",
+       {1700, 20, 280, 120},
+       {1556, 20, 364, 560}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ok("float", "float_set_mode", R"({"mode":"micro"})");
+    ASSERT_TRUE(platform_.move_to_client_rect("float", c.start));
+    ok("float", "float_set_mode", R"({"mode":"daily"})");
+    EXPECT_EQ(platform_.window("float")->client, c.expected);
+    EXPECT_EQ(state_->placement().x, c.expected.x);
+    EXPECT_EQ(state_->placement().y, c.expected.y);
+  }
+}
+
+TEST_F(FloatTest, DraggingTheEdgeStoresTheWidthWithinTheModesLimits) {
+  struct Case {
+    const char* mode;
+    double scale;
+    std::int32_t physical_width;
+    double stored;
+  };
+  const Case cases[] = {
+      {"micro", 1.0, 500, 300}, {"micro", 1.0, 100, 240}, {"micro", 1.0, 260, 260},
+      {"micro", 1.5, 405, 270}, {"daily", 1.0, 500, 400}, {"daily", 1.0, 100, 340},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.physical_width));
+    if (platform_.window_exists("float")) {
+      ASSERT_TRUE(platform_.close_window("float"));
+    }
+    platform_.set_scale(c.scale);
+    ok("float", "float_set_mode", Json{{"mode", c.mode}}.dump());
+    state_->placement_dirty.store(false);
+    platform_.user_moves_window("float", Rect{50, 60, c.physical_width, 120});
+    float_moved(*services_);
+    const FloatPlacement placement = state_->placement();
+    EXPECT_EQ(placement.width(), c.stored);
+    EXPECT_EQ(placement.x, 50);
+    EXPECT_EQ(placement.y, 60);
+    EXPECT_TRUE(state_->placement_dirty.load());
+  }
+  // The program's own moves are not the user's: they are ignored.
+  state_->moving.store(true);
+  platform_.user_moves_window("float", Rect{0, 0, 500, 120});
+  float_moved(*services_);
+  state_->moving.store(false);
+  EXPECT_EQ(state_->placement().x, 50);
 }
 
 TEST_F(FloatTest, HideAnnouncesAndToggleShowsAgain) {
