@@ -140,25 +140,41 @@ TEST_P(SimulatedYearTest, RemindersKeepTheirRulesEveryDay) {
                           dir.path());
 
   // A task due every third day, so that some evenings have something due tomorrow and some
-  // have two things; and one without a date, so that most mornings have a task to name.
+  // have two things; and one without a date, so that most mornings have a task to name. As a
+  // person would, tasks are written down a few days ahead and cleared away once overdue.
   const DayNumber first_day = *parse_date("2026-01-01");
   // Local midnight of 2026-01-01 lies within a day of the UTC one in every zone.
   const EpochMs start = first_day * kMsPerDay - kMsPerDay;
   const EpochMs end = (first_day + 366) * kMsPerDay + kMsPerDay;
   clock = local_now_at(start, GetParam());
   std::map<std::string, int> due_count;
+  std::map<std::string, std::vector<std::string>> ids_by_due;
   auto add = [&](const std::string& title, const std::string& due) {
     Json task = {{"title", title}};
     if (!due.empty()) task["dueDate"] = due;
     const Reply reply = (*runtime)->call("main", "add_task", Json{{"task", task}}.dump());
     ASSERT_TRUE(reply.ok) << reply.error;
-    if (!due.empty()) ++due_count[due];
+    if (due.empty()) return;
+    ++due_count[due];
+    ids_by_due[due].push_back(Json::parse(reply.json).get<std::string>());
+  };
+  DayNumber next_due = first_day;
+  auto plan_ahead = [&](DayNumber today) {
+    for (; next_due <= today + 3 && next_due < first_day + 370; next_due += 3) {
+      add("Due " + format_date(next_due), format_date(next_due));
+      if ((next_due - first_day) % 9 == 0)
+        add("Also due " + format_date(next_due), format_date(next_due));
+    }
+    const std::string yesterday = format_date(today - 1);
+    while (!ids_by_due.empty() && ids_by_due.begin()->first < yesterday) {
+      for (const std::string& id : ids_by_due.begin()->second) {
+        const Reply reply = (*runtime)->call("main", "delete_task", Json{{"id", id}}.dump());
+        ASSERT_TRUE(reply.ok) << reply.error;
+      }
+      ids_by_due.erase(ids_by_due.begin());
+    }
   };
   add("Undated", "");
-  for (DayNumber day = first_day; day < first_day + 370; day += 3) {
-    add("Due " + format_date(day), format_date(day));
-    if ((day - first_day) % 9 == 0) add("Also due " + format_date(day), format_date(day));
-  }
 
   std::map<std::string, Day> days;
   std::map<std::string, std::string> markers = {{"morning", ""}, {"evening", ""}};
@@ -187,6 +203,9 @@ TEST_P(SimulatedYearTest, RemindersKeepTheirRulesEveryDay) {
     const bool new_day = clock.today != previous_today;
     if (new_day) {
       if (day) read_markers(*day, previous_today);
+      // The platform's call log would hold a year of window queries; no check here reads it.
+      platform.take_calls();
+      plan_ahead(*parse_date(clock.today));
       // The day's preferences are in place before its first minute evaluation.
       const Shape& shape = kShapes[shape_index++ % std::size(kShapes)];
       Preferences prefs;
