@@ -7,7 +7,8 @@
 #   (b) a second launch to the main window in front;
 #   (c) PSS of kestro and all its WebKit processes with both windows open (goal <= 250 MB);
 #   (d) CPU over a minute idle with both windows open (goal < 0.2 %).
-# Figures only, never a verdict. Builds an optimised kestro in build/bench.
+# Figures only, never a verdict. Builds kestro and the probe in build/release, the optimised
+# build that scripts/run.sh and scripts/test.sh use too.
 # Usage: bash scripts/bench-desktop.sh [RUNS]   (default 5; KESTRO_BENCH_IDLE_SECONDS=60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,8 +18,8 @@ idle=${KESTRO_BENCH_IDLE_SECONDS:-60}
 source scripts/deps.sh
 install_deps
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRO_BENCH=ON >/dev/null
-cmake --build build/bench --target kestro kestro-cli desktop_probe -j "$(nproc)"
-bin=$PWD/build/bench
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_BENCH=ON >/dev/null
+cmake --build build/release --target kestro kestro-cli desktop_probe -j "$(nproc)"
+bin=$PWD/build/release
 bash desktop/tests/e2e/desktop-env.sh /usr/bin/python3 "$PWD/bench/desktop_startup.py" \
   "$bin/desktop/program/kestro" "$bin/cli/kestro-cli" "$bin/bench/desktop_probe" "$runs" "$idle"
