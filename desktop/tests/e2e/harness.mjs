@@ -210,7 +210,14 @@ export async function cli(user, args) {
 export async function presetSetting(user, key, value) {
   await cli(user, ["tasks"]); // creates the store
   const db = path.join(user.dataDir, "kestro.db");
-  await sh("sqlite3", [db, `INSERT OR REPLACE INTO local_setting (key, value) VALUES ('${key}', '${value}')`]);
+  // Bound parameters: the key and value are data, never part of the statement.
+  const write = [
+    "import sqlite3, sys",
+    "db = sqlite3.connect(sys.argv[1])",
+    "db.execute('INSERT OR REPLACE INTO local_setting (key, value) VALUES (?1, ?2)', sys.argv[2:4])",
+    "db.commit()",
+  ].join("\n");
+  await sh("/usr/bin/python3", ["-c", write, db, key, value]);
 }
 
 // ---- Tray and notifications ----------------------------------------------------------------
