@@ -328,13 +328,26 @@ describe('the float', () => {
       await page.click('Daily view');
       await page.element('.float-daily');
     });
-    await waitFor(async () => (await geometry(id)).height > placed.height, { what: 'the daily layout to grow the window' });
+    // The daily width asked for, not a step of the window manager's answer on the way there.
+    await waitFor(
+      async () => {
+        const daily = await geometry(id);
+        return daily.height > placed.height && daily.width === 364;
+      },
+      { what: 'the daily layout to grow the window to its width' },
+    );
     assert.equal((await settings()).floatMode, 'daily');
     await page.inWindow('float', async () => {
       await page.click('Small view');
       await page.element('.float-micro');
     });
-    await waitFor(async () => (await geometry(id)).height === placed.height, { what: 'the micro layout to shrink the window' });
+    await waitFor(
+      async () => {
+        const micro = await geometry(id);
+        return micro.height === placed.height && micro.width === placed.width;
+      },
+      { what: 'the micro layout to shrink the window back' },
+    );
   });
 
   it('reads right in both layouts, both languages and both themes, as glass on a composited screen', async () => {

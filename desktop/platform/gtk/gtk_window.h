@@ -31,6 +31,13 @@ struct GtkPlatform::Window {
   bool report_first_paint = false;  // at the reveal, for the start-up benchmark
   std::optional<Rect> target;       // where a window that is not revealed yet will appear
   GdkRectangle last{};              // the last configured geometry, to tell moves from resizes
+  // Until then, configure events answer the program's own move or resize. The window manager
+  // answers after the call has returned, often in steps (first the new size limits, then the
+  // size); reporting those steps as the user's would store a size the program never asked for.
+  // The answer that ends it early is the size asked for.
+  gint64 own_move_until = 0;  // g_get_monotonic_time() microseconds
+  int own_width = 0;          // logical pixels
+  int own_height = 0;
 };
 
 }  // namespace kestro::gtk

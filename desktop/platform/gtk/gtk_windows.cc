@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kOffscreen = -30000;
 constexpr double kMemoryPollSeconds = 120;
+// How long the window manager may take to answer the program's own move or resize.
+constexpr gint64 kOwnMoveAnswer = 500 * G_TIME_SPAN_MILLISECOND;
 // The page's message handlers; names are a contract with the page.
 constexpr const char* kCallHandler = "kestro";
 constexpr const char* kDragHandler = "kestroDrag";
@@ -90,6 +92,12 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   const GdkRectangle before = std::exchange(window->last, now);
   PlatformListener* listener = window->owner->listener();
   if (!window->revealed || !listener) return FALSE;
+  if (g_get_monotonic_time() < window->own_move_until) {
+    if (now.width == window->own_width && now.height == window->own_height) {
+      window->own_move_until = 0;
+    }
+    return FALSE;
+  }
   if (now.x != before.x || now.y != before.y) listener->window_moved(window->label);
   if (now.width != before.width || now.height != before.height) {
     listener->window_resized(window->label);
@@ -437,9 +445,13 @@ PlatformResult GtkPlatform::move_to_client_rect(std::string_view label, const Re
   return with_window(label, [target](Window& w) {
     GtkWindow* window = GTK_WINDOW(w.window);
     const int scale = scale_of(w.window);
-    gtk_window_resize(window, std::max(1, target.width / scale),
-                      std::max(1, target.height / scale));
+    const int width = std::max(1, target.width / scale);
+    const int height = std::max(1, target.height / scale);
+    gtk_window_resize(window, width, height);
     if (w.revealed) {
+      w.own_move_until = g_get_monotonic_time() + kOwnMoveAnswer;
+      w.own_width = width;
+      w.own_height = height;
       gtk_window_move(window, target.x / scale, target.y / scale);
     } else {
       w.target = target;
@@ -449,6 +461,7 @@ PlatformResult GtkPlatform::move_to_client_rect(std::string_view label, const Re
 
 PlatformResult GtkPlatform::set_size_limits(std::string_view label, const SizeLimits& limits) {
   return with_window(label, [limits](Window& w) {
+    if (w.revealed) w.own_move_until = g_get_monotonic_time() + kOwnMoveAnswer;
     GdkGeometry geometry{};
     geometry.min_width = static_cast<int>(std::lround(limits.min_width));
     geometry.min_height = static_cast<int>(std::lround(limits.min_height));
