@@ -1,10 +1,19 @@
 // Proleptic Gregorian day-number arithmetic (after Howard Hinnant's civil-date algorithms)
 // and the small time-of-day functions.
 #include <cstdio>
+#include <limits>
 
 #include "core/clock/clock.h"
 
 namespace kestro {
+namespace {
+
+// Where the background art's day, dusk and night begin (its dawn begins with the morning).
+constexpr int kDayArtStartMinute = 600;     // 10:00
+constexpr int kDuskArtStartMinute = 1020;   // 17:00
+constexpr int kNightArtStartMinute = 1260;  // 21:00
+
+}  // namespace
 
 DayNumber civil_day(std::int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
@@ -109,10 +118,48 @@ const char* greeting_key(std::int64_t minute, std::int64_t quiet_start, std::int
 }
 
 const char* time_of_day(std::int64_t minute) {
-  if (minute >= kDawnStartMinute && minute <= 599) return "dawn";
-  if (minute >= 600 && minute <= 1019) return "day";
-  if (minute >= 1020 && minute <= 1259) return "dusk";
+  if (minute >= kDawnStartMinute && minute < kDayArtStartMinute) return "dawn";
+  if (minute >= kDayArtStartMinute && minute < kDuskArtStartMinute) return "day";
+  if (minute >= kDuskArtStartMinute && minute < kNightArtStartMinute) return "dusk";
   return "night";
+}
+
+TimeHorizon::TimeHorizon(const LocalNow& reading)
+    : today_(reading.today),
+      from_minute_(reading.minute_of_day),
+      until_minute_(kMinutesPerDay),
+      from_now_(reading.now),
+      until_now_(std::numeric_limits<EpochMs>::max()) {}
+
+void TimeHorizon::minute(std::int64_t minute_of_day) {
+  const std::int64_t minute = floor_mod(minute_of_day, kMinutesPerDay);
+  if (minute > from_minute_ && minute < until_minute_) until_minute_ = minute;
+}
+
+void TimeHorizon::instant(EpochMs at) {
+  if (at > from_now_ && at < until_now_) until_now_ = at;
+}
+
+void TimeHorizon::window_ends(EpochMs at, EpochMs window) {
+  EpochMs end;
+  if (!__builtin_add_overflow(at, window, &end) && end < std::numeric_limits<EpochMs>::max()) {
+    instant(end + 1);
+  }
+}
+
+bool TimeHorizon::holds(const LocalNow& reading) const {
+  return reading.today == today_ && reading.minute_of_day >= from_minute_ &&
+         reading.minute_of_day < until_minute_ && reading.now >= from_now_ &&
+         reading.now < until_now_;
+}
+
+void note_part_of_day_changes(std::int64_t quiet_start, std::int64_t quiet_end,
+                              TimeHorizon& horizon) {
+  for (std::int64_t minute : {quiet_start, quiet_end}) horizon.minute(minute);
+  for (int minute : {kDawnStartMinute, kDayArtStartMinute, kAfternoonStartMinute,
+                     kDuskArtStartMinute, kEveningStartMinute, kNightArtStartMinute}) {
+    horizon.minute(minute);
+  }
 }
 
 }  // namespace kestro

@@ -19,6 +19,7 @@ using DayNumber = std::int64_t;
 inline constexpr EpochMs kMsPerMinute = 60'000;
 inline constexpr EpochMs kMsPerHour = 3'600'000;
 inline constexpr EpochMs kMsPerDay = 86'400'000;
+inline constexpr std::int64_t kMinutesPerDay = 1440;
 
 // Where the parts of the day begin, in minutes after local midnight: the greeting, the day
 // phase and the recommender's morning and evening rules all read these.
@@ -68,5 +69,40 @@ bool in_quiet_hours(std::int64_t minute, std::int64_t quiet_start, std::int64_t 
 const char* greeting_key(std::int64_t minute, std::int64_t quiet_start, std::int64_t quiet_end);
 // "dawn", "day", "dusk" or "night"; picks the background art.
 const char* time_of_day(std::int64_t minute);
+
+// How long an answer computed from one clock reading stays the answer while nothing else
+// changes. Whatever compares the clock with a threshold notes where the comparison may flip:
+// a local minute of the day or an instant. The answer then holds for any reading of the same
+// local date whose minute of day and instant have both moved forward, but not yet to a noted
+// threshold. A reading that went back (a clock set back, the repeated hour when DST ends)
+// falls outside, as does a new day. Noting a threshold too early only costs a recomputation;
+// missing one gives a stale answer.
+class TimeHorizon {
+ public:
+  explicit TimeHorizon(const LocalNow& reading);
+
+  // The first minute of the day at which a comparison may answer differently; any integer,
+  // taken modulo a day. Minutes not after the reading's belong to another day and are ignored.
+  void minute(std::int64_t minute_of_day);
+  // The first instant at which a comparison may answer differently; instants not after the
+  // reading are ignored.
+  void instant(EpochMs at);
+  // For an event counted while it lies within `window` of now (at >= now - window): the
+  // instant after at + window, when it stops counting.
+  void window_ends(EpochMs at, EpochMs window);
+
+  bool holds(const LocalNow& reading) const;
+
+ private:
+  std::string today_;
+  std::int64_t from_minute_ = 0;
+  std::int64_t until_minute_ = 0;
+  EpochMs from_now_ = 0;
+  EpochMs until_now_ = 0;
+};
+
+// Notes where greeting_key and time_of_day change.
+void note_part_of_day_changes(std::int64_t quiet_start, std::int64_t quiet_end,
+                              TimeHorizon& horizon);
 
 }  // namespace kestro

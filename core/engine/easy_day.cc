@@ -94,6 +94,23 @@ Gathered gather(const RecommendationContext& ctx, DayNumber today) {
   return g;
 }
 
+// The unsuppressed tasks due by today: how many, and their estimates added up.
+struct DueLoad {
+  std::int64_t count = 0;
+  std::int64_t minutes = 0;
+};
+
+DueLoad due_load(const RecommendationContext& ctx, const Suppressions& suppressed) {
+  const DayNumber today = parse_date(ctx.today).value_or(0);
+  DueLoad load;
+  for (const OpenTask& task : ctx.tasks) {
+    if (suppressed.task(task.id) || !due_by_today(task, today)) continue;
+    ++load.count;
+    load.minutes = add_saturating(load.minutes, task.estimate_minutes.value_or(0));
+  }
+  return load;
+}
+
 bool shortens_movement(const RecommendationContext& ctx) {
   const Win* health = open_win(ctx.wins, "health");
   return health != nullptr && health->action_type == "move" &&
@@ -172,25 +189,27 @@ std::optional<EasyOffer> easy_offer(const RecommendationContext& ctx) {
   Suppressions suppressed(ctx);
   if (suppressed.key(dated_key("easy", ctx.today))) return std::nullopt;
 
-  DayNumber today = parse_date(ctx.today).value_or(0);
-  std::int64_t count = 0;
-  std::int64_t minutes = 0;
-  for (const OpenTask& task : ctx.tasks) {
-    if (suppressed.task(task.id) || !due_by_today(task, today)) continue;
-    ++count;
-    minutes = add_saturating(minutes, task.estimate_minutes.value_or(0));
-  }
-  if (count <= 1) return std::nullopt;
+  const DueLoad due = due_load(ctx, suppressed);
+  if (due.count <= 1) return std::nullopt;
   EasyOffer offer;
-  if (minutes > minutes_left(ctx)) {
+  if (due.minutes > minutes_left(ctx)) {
     offer.reason_key = "next.easy.offer.overloaded";
-    offer.params["dueMinutes"] = minutes;
+    offer.params["dueMinutes"] = due.minutes;
     return offer;
   }
-  if (count == 2) return std::nullopt;
+  if (due.count == 2) return std::nullopt;
   offer.reason_key = "next.easy.offer.pile";
-  offer.params["count"] = count;
+  offer.params["count"] = due.count;
   return offer;
+}
+
+void note_easy_day_changes(const RecommendationContext& ctx, TimeHorizon& horizon) {
+  horizon.minute(ctx.quiet_start);
+  horizon.minute(ctx.quiet_end);
+  note_suppression_changes(ctx, horizon);
+  const DayNumber today = parse_date(ctx.today).value_or(0);
+  for (const OpenTask& task : ctx.tasks) note_base_score_changes(task, today, horizon);
+  note_minutes_left_changes(ctx, due_load(ctx, Suppressions(ctx)).minutes, horizon);
 }
 
 OrderedJson easy_plan_json(const EasyPlan& plan, const RecommendationContext& ctx) {

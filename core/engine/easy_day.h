@@ -68,6 +68,11 @@ bool easy_plan_available(const RecommendationContext& ctx);
 // today" to "easy:" + today, or when fewer than two unsuppressed tasks are due by today.
 std::optional<EasyOffer> easy_offer(const RecommendationContext& ctx);
 
+// Notes where easy_offer and easy_plan_available may answer differently for a later reading
+// of the same store: the quiet hours, the time left before them against the minutes due,
+// suppressions running out, task ages reaching a step (they choose the anchor).
+void note_easy_day_changes(const RecommendationContext& ctx, TimeHorizon& horizon);
+
 // The proposal as the interface shows it: `keep`, `moves`, `movement`, `setAsideGood`, in this
 // order (a contract with the interface). Tasks missing from `ctx` are left out of the lists.
 OrderedJson easy_plan_json(const EasyPlan& plan, const RecommendationContext& ctx);

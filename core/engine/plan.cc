@@ -205,6 +205,14 @@ std::int64_t base_score(const OpenTask& task, DayNumber today, EpochMs now) {
   return score;
 }
 
+void note_base_score_changes(const OpenTask& task, DayNumber today, TimeHorizon& horizon) {
+  if (due_in_days(task, today)) return;
+  for (EpochMs step : {kSevenDaysMs, kThirtyDaysMs}) {
+    EpochMs at;
+    if (!__builtin_add_overflow(task.created_at, step, &at)) horizon.instant(at);
+  }
+}
+
 bool task_order_less(const OpenTask& a, const OpenTask& b) {
   const auto due_a = valid_due_day(a);
   const auto due_b = valid_due_day(b);

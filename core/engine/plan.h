@@ -42,6 +42,9 @@ struct Win {
 
 // Urgency by due date, importance, postponements, and age for undated tasks.
 std::int64_t base_score(const OpenTask& task, DayNumber today, EpochMs now);
+// Notes where base_score changes with the clock alone on `today`: an undated task's age
+// reaching a step.
+void note_base_score_changes(const OpenTask& task, DayNumber today, TimeHorizon& horizon);
 // The task order: valid due date ascending (none last), estimate ascending (none last),
 // created instant ascending, id ascending by bytes.
 bool task_order_less(const OpenTask& a, const OpenTask& b);

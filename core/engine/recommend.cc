@@ -79,6 +79,20 @@ std::vector<Candidate> rank(std::vector<Candidate> tasks, std::vector<Candidate>
 
 }  // namespace
 
+void note_next_action_changes(const RecommendationContext& ctx, TimeHorizon& horizon) {
+  Suppressions suppressed(ctx);
+  Situation s{ctx, suppressed, parse_date(ctx.today).value_or(0), is_quiet(ctx), minutes_left(ctx)};
+  // The quiet hours filter the tasks, drop most other suggestions and name the rest.
+  horizon.minute(ctx.quiet_start);
+  horizon.minute(ctx.quiet_end);
+  note_context_changes(ctx, horizon);
+  note_suppression_changes(ctx, horizon);
+  note_score_changes(s, horizon);
+  for (const OpenTask& task : ctx.tasks) note_base_score_changes(task, s.today, horizon);
+  // The wording compares the minutes due with the time left.
+  note_minutes_left_changes(ctx, make_pool(s).due_minutes, horizon);
+}
+
 NextAction next_action(const RecommendationContext& ctx) {
   Suppressions suppressed(ctx);
   Situation s{ctx, suppressed, parse_date(ctx.today).value_or(0), is_quiet(ctx), minutes_left(ctx)};

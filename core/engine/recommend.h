@@ -94,6 +94,16 @@ StoreResult<RecommendationContext> load_context(sql::Transaction& snapshot, Stor
 // malformed due date counts as none). Requires ctx.today to parse, which the clock guarantees.
 NextAction next_action(const RecommendationContext& ctx);
 
+// Notes in `horizon`, made from ctx's reading, where next_action may answer differently for a
+// later reading of the same store (the context loaded again): the quiet hours and the parts of
+// the day, the time left before the quiet hours against what it is compared with, suppressions
+// running out, answers and completions leaving the windows that the load and the rules look
+// at, task ages reaching a step.
+void note_next_action_changes(const RecommendationContext& ctx, TimeHorizon& horizon);
+// Notes where load_context for a later reading would hold fewer answers: each one leaving the
+// window that the load reads.
+void note_context_changes(const RecommendationContext& ctx, TimeHorizon& horizon);
+
 // The score of `task` as a candidate in `ctx`: its base score plus the main-task bonus and
 // the terms for its estimate against the time of day and the available minutes.
 std::int64_t task_score(const RecommendationContext& ctx, const OpenTask& task);
@@ -115,6 +125,8 @@ class Suppressions {
   std::unordered_set<std::string_view> keys_;
   std::unordered_set<std::string_view> task_ids_;
 };
+// Notes where the suppressions change: each one running out.
+void note_suppression_changes(const RecommendationContext& ctx, TimeHorizon& horizon);
 // a + b, held at the limits of int64: sums of estimates written by another client must not
 // overflow.
 std::int64_t add_saturating(std::int64_t a, std::int64_t b);
@@ -122,6 +134,9 @@ std::int64_t add_saturating(std::int64_t a, std::int64_t b);
 bool is_quiet(const RecommendationContext& ctx);
 // Minutes until the quiet hours begin; 0 while quiet.
 std::int64_t minutes_left(const RecommendationContext& ctx);
+// Notes where `minutes_left(ctx) < value` may flip, besides the quiet hours' own edges.
+void note_minutes_left_changes(const RecommendationContext& ctx, std::int64_t value,
+                               TimeHorizon& horizon);
 // The task id of today's open task win, when it holds one.
 const std::string* main_task_id(const RecommendationContext& ctx);
 // The first of today's wins in `slot`, or null.

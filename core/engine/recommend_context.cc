@@ -72,6 +72,13 @@ StoreResult<void> read_recent_events(Store& store, RecommendationContext& ctx) {
 
 }  // namespace
 
+void note_context_changes(const RecommendationContext& ctx, TimeHorizon& horizon) {
+  for (const RecentResponse& r : ctx.recent_responses) {
+    horizon.window_ends(r.at_ms, kResponseLookback);
+  }
+  for (EpochMs at : ctx.recent_completions) horizon.window_ends(at, kCompletionLookback);
+}
+
 StoreResult<RecommendationContext> load_context(sql::Transaction& /*snapshot*/, Store& store,
                                                 const LocalNow& clock,
                                                 std::optional<std::int64_t> available) {

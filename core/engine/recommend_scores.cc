@@ -43,6 +43,8 @@ constexpr struct {
 // How far back the movement and break rules count completions.
 constexpr EpochMs kAfterWorkWindow = 7'200'000;  // 2 hours
 constexpr EpochMs kBreakWindow = 5'400'000;      // 90 minutes
+// Movement is offered only with at least this many minutes before the quiet hours.
+constexpr std::int64_t kMoveMinutesLeft = 60;
 
 // What the recent "not today" answers to `kind` take off its score, as a positive number.
 std::int64_t dismiss_penalty(const Situation& s, std::string_view kind) {
@@ -82,6 +84,15 @@ std::int64_t score_task(const RecommendationContext& ctx, DayNumber today, bool 
   return score;
 }
 
+void note_score_changes(const Situation& s, TimeHorizon& horizon) {
+  for (int minute : {kDawnStartMinute, kAfternoonStartMinute, kEveningStartMinute}) {
+    horizon.minute(minute);
+  }
+  note_minutes_left_changes(s.ctx, kMoveMinutesLeft, horizon);
+  for (EpochMs at : s.ctx.recent_task_completions) horizon.window_ends(at, kAfterWorkWindow);
+  for (EpochMs at : s.ctx.recent_completions) horizon.window_ends(at, kBreakWindow);
+}
+
 std::optional<Scored> plan_candidate(const Situation& s) {
   const Win* task_win = find_slot(s.ctx.wins, "task");
   if (!s.ctx.tasks.empty() || s.quiet || task_win == nullptr || task_win->state != "open" ||
@@ -97,7 +108,7 @@ std::optional<Scored> move_candidate(const Situation& s) {
   const RecommendationContext& ctx = s.ctx;
   const Win* win = find_slot(ctx.wins, "health");
   if (win == nullptr || win->state != "open" || win->action_type != "move" || !s.enabled("move") ||
-      s.quiet || s.minutes_left < 60) {
+      s.quiet || s.minutes_left < kMoveMinutesLeft) {
     return std::nullopt;
   }
   std::string key = s.dated("move");

@@ -21,6 +21,11 @@ struct Scored {
   std::int64_t score = 0;
 };
 
+// Notes where the scores and the suggestions that are no task change with the clock alone:
+// the parts of the day, the hour that movement wants before the quiet hours, completions
+// leaving the after-work and break windows.
+void note_score_changes(const Situation& s, TimeHorizon& horizon);
+
 // Each gives its suggestion when it applies now, or none.
 std::optional<Scored> plan_candidate(const Situation& s);
 std::optional<Scored> move_candidate(const Situation& s);

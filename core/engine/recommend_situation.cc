@@ -59,6 +59,12 @@ Suppressions::Suppressions(const RecommendationContext& ctx) {
   }
 }
 
+void note_suppression_changes(const RecommendationContext& ctx, TimeHorizon& horizon) {
+  for (const RecentResponse& r : ctx.recent_responses) {
+    if (r.until_ms) horizon.instant(*r.until_ms);
+  }
+}
+
 std::int64_t add_saturating(std::int64_t a, std::int64_t b) {
   std::int64_t sum;
   if (!__builtin_add_overflow(a, b, &sum)) return sum;
@@ -72,7 +78,17 @@ bool is_quiet(const RecommendationContext& ctx) {
 
 std::int64_t minutes_left(const RecommendationContext& ctx) {
   if (is_quiet(ctx)) return 0;
-  return ((ctx.quiet_start - ctx.minute_of_day) % 1440 + 1440) % 1440;
+  return ((ctx.quiet_start - ctx.minute_of_day) % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay;
+}
+
+void note_minutes_left_changes(const RecommendationContext& ctx, std::int64_t value,
+                               TimeHorizon& horizon) {
+  // Outside the quiet hours the minutes left fall by one a minute, to `value` - 1 at minute
+  // start - value + 1; without quiet hours they go back up to a whole day just after start.
+  // Only the minute within the day matters, so both are taken modulo a day first.
+  const std::int64_t start = ctx.quiet_start % kMinutesPerDay;
+  horizon.minute(start - value % kMinutesPerDay + 1);
+  horizon.minute(start + 1);
 }
 
 const Win* find_slot(const std::vector<Win>& wins, std::string_view slot) {

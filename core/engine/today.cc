@@ -25,6 +25,10 @@ StoreResult<std::optional<std::string>> task_title(Store& store, const std::stri
                        task_id);
 }
 
+// The view; when `horizon` is given, also notes where it may change with the clock alone.
+StoreResult<TodayView> build_today(Store& store, const LocalNow& clock,
+                                   std::optional<std::int64_t> available, TimeHorizon* horizon);
+
 }  // namespace
 
 OrderedJson to_json(const WinView& view) {
@@ -74,6 +78,25 @@ OrderedJson to_json(const TodayView& view) {
 
 StoreResult<TodayView> get_today(Store& store, const LocalNow& clock,
                                  std::optional<std::int64_t> available) {
+  return build_today(store, clock, available, nullptr);
+}
+
+void note_today_changes(const RecommendationContext& ctx, TimeHorizon& horizon) {
+  note_part_of_day_changes(ctx.quiet_start, ctx.quiet_end, horizon);
+  note_next_action_changes(ctx, horizon);
+  note_easy_day_changes(ctx, horizon);
+}
+
+StoreResult<TimedTodayView> get_timed_today(Store& store, const LocalNow& clock) {
+  TimeHorizon horizon(clock);
+  KESTRO_ASSIGN_OR_RETURN(TodayView view, build_today(store, clock, std::nullopt, &horizon));
+  return TimedTodayView{std::move(view), std::move(horizon)};
+}
+
+namespace {
+
+StoreResult<TodayView> build_today(Store& store, const LocalNow& clock,
+                                   std::optional<std::int64_t> available, TimeHorizon* horizon) {
   // Every read below comes from one snapshot. Today's plan nearly always exists already, so
   // it is looked for inside the snapshot, which is left only when the plan must be built.
   std::optional<sql::Transaction> snapshot;
@@ -124,7 +147,10 @@ StoreResult<TodayView> get_today(Store& store, const LocalNow& clock,
     view.easy_day.available = easy_plan_available(ctx);
   }
   view.open_task_count = static_cast<std::int64_t>(ctx.tasks.size());
+  if (horizon) note_today_changes(ctx, *horizon);
   return view;
 }
+
+}  // namespace
 
 }  // namespace kestro

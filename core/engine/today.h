@@ -60,4 +60,19 @@ OrderedJson to_json(const TodayView& view);
 StoreResult<TodayView> get_today(Store& store, const LocalNow& clock,
                                  std::optional<std::int64_t> available);
 
+// A view and the readings of the clock for which it stays the same while the store is left
+// alone, so that a watcher rebuilds it only when the store changed or the horizon passed.
+struct TimedTodayView {
+  TodayView view;
+  TimeHorizon horizon;
+};
+
+// get_today for `clock` with no available minutes, with its horizon.
+StoreResult<TimedTodayView> get_timed_today(Store& store, const LocalNow& clock);
+
+// Notes where the view built over `ctx` may change for a later reading of the same store:
+// the greeting and the time of day, the next action, the easy day. The wins, their titles,
+// the movement week and the easy day's moves change with the store or the date only.
+void note_today_changes(const RecommendationContext& ctx, TimeHorizon& horizon);
+
 }  // namespace kestro

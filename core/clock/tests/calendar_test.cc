@@ -83,5 +83,46 @@ TEST(QuietHours, GreetingAndTimeOfDay) {
   for (const auto& p : phases) EXPECT_STREQ(time_of_day(p.minute), p.name) << p.minute;
 }
 
+TEST(TimeHorizon, HoldsUntilANotedThresholdAndNeverForAReadingThatWentBack) {
+  // 02:30 on the night the clocks go back in Zagreb.
+  const EpochMs t = 1'792'891'800'000;
+  const LocalNow reading{"2026-10-25", "Europe/Zagreb", t, 150, 0};
+  TimeHorizon horizon(reading);
+  horizon.minute(600);
+  horizon.instant(t + 90 * kMsPerMinute);
+  // Ignored: not after the reading, or after a threshold already noted.
+  horizon.minute(150);
+  horizon.minute(1500);  // 01:00
+  horizon.minute(-60);   // 23:00
+  horizon.instant(t);
+  horizon.instant(t + kMsPerDay);
+
+  struct Case {
+    const char* today;
+    int minute;
+    EpochMs now;
+    bool holds;
+  } cases[] = {
+      {"2026-10-25", 150, t, true},
+      {"2026-10-25", 599, t + 89 * kMsPerMinute, true},
+      {"2026-10-25", 600, t + kMsPerMinute, false},
+      {"2026-10-25", 160, t + 90 * kMsPerMinute, false},
+      // The repeated hour: a later instant, an earlier minute of the day.
+      {"2026-10-25", 149, t + 59 * kMsPerMinute, false},
+      {"2026-10-25", 150, t - 1, false},
+      {"2026-10-26", 150, t + kMsPerMinute, false},
+  };
+  for (const Case& c : cases) {
+    const LocalNow later{c.today, "Europe/Zagreb", c.now, c.minute, 0};
+    EXPECT_EQ(horizon.holds(later), c.holds) << c.today << " " << c.minute << " " << c.now - t;
+  }
+
+  // Taken modulo a day: -60 is 23:00.
+  TimeHorizon late(reading);
+  late.minute(-60);
+  EXPECT_TRUE(late.holds({"2026-10-25", "Europe/Zagreb", t, 1379, 0}));
+  EXPECT_FALSE(late.holds({"2026-10-25", "Europe/Zagreb", t, 1380, 0}));
+}
+
 }  // namespace
 }  // namespace kestro
