@@ -58,7 +58,7 @@ bool BackgroundWorker::wait(std::chrono::milliseconds interval) {
 }
 
 void BackgroundWorker::prime() {
-  view_key_.reset();
+  built_.reset();
   fingerprint_ = fingerprint_if_stale(services_.clock()).value_or(std::nullopt);
 }
 
@@ -99,22 +99,16 @@ std::optional<std::optional<std::string>> BackgroundWorker::fingerprint_if_stale
   return services_.state.with_store([&](Store& store) -> std::optional<std::optional<std::string>> {
     const std::uint64_t generation =
         reuse_look_ && inputs_.generation ? *inputs_.generation : watch_.generation(store);
-    const bool known = refresh_inputs(store, generation, inputs_).has_value();
-    const Preferences& prefs = inputs_.prefs;
-    const std::string_view part = time_of_day(clock.minute_of_day);
-    const std::string_view greeting =
-        greeting_key(clock.minute_of_day, prefs.quiet_start_minute, prefs.quiet_end_minute);
-    if (known && view_key_ && view_key_->generation == generation &&
-        view_key_->today == clock.today && view_key_->time_of_day == part &&
-        view_key_->greeting == greeting) {
+    if (built_ && built_->generation == generation && built_->horizon.holds(clock)) {
       return std::nullopt;
     }
-    auto view = get_today(store, clock, std::nullopt);
+    // The generation is taken before the build, so a write in between only costs a rebuild.
     // A view that could not be built is tried again next minute.
-    view_key_.reset();
-    if (known && view) view_key_ = ViewKey{generation, clock.today, part, greeting};
-    if (!view) return std::optional<std::string>{};
-    return to_json(*view).dump();
+    auto timed = get_timed_today(store, clock);
+    built_.reset();
+    if (!timed) return std::optional<std::string>{};
+    built_ = Built{generation, std::move(timed->horizon)};
+    return to_json(timed->view).dump();
   });
 }
 

@@ -6,10 +6,10 @@
 // so tests drive passes one by one (tick) without waiting.
 //
 // The minute work is cheap when nothing happened: the store is read only after it changed
-// (StoreWatch), and the Today view is built again only when the store changed, the local
-// date moved or the part of the day (the greeting, the time of day) changed. Changes that
-// come from the passing of time alone within one part of the day reach the pages with the
-// next of those.
+// (StoreWatch), and the Today view is built again only when the store changed or the clock
+// reached the view's horizon, the first reading at which time alone may change it (a "later"
+// running out, a new part of the day, midnight). Between those, building it would give the
+// same text, so the comparison stands as made.
 #pragma once
 
 #include <chrono>
@@ -20,9 +20,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 
+#include "core/clock/clock.h"
 #include "desktop/background/reminders.h"
 #include "desktop/background/store_watch.h"
 #include "desktop/state/services.h"
@@ -68,18 +68,15 @@ class BackgroundWorker {
   void refresh();
 
  private:
-  // What the Today view depends on besides the clock's exact minute. The two parts of the
-  // day are the engine's static texts.
-  struct ViewKey {
+  // The store generation the last view was built from, and that view's horizon.
+  struct Built {
     std::uint64_t generation = 0;
-    std::string today;
-    std::string_view time_of_day;
-    std::string_view greeting;
+    TimeHorizon horizon;
   };
 
   bool wait(std::chrono::milliseconds interval);
-  // The fingerprint for `clock` when its key moved since the last build (inner none: the view
-  // could not be built); none when it cannot have changed.
+  // The fingerprint for `clock` when the store changed or the clock left the last view's
+  // horizon (inner none: the view could not be built); none when it cannot have changed.
   std::optional<std::optional<std::string>> fingerprint_if_stale(const LocalNow& clock);
 
   AppServices& services_;
@@ -88,7 +85,7 @@ class BackgroundWorker {
   std::optional<std::string> fingerprint_;
   StoreWatch watch_;
   ReminderInputs inputs_;
-  std::optional<ViewKey> view_key_;
+  std::optional<Built> built_;
   // Set while minute() refreshes: the look its reminders took stands for the whole minute.
   bool reuse_look_ = false;
 

@@ -4,7 +4,13 @@
 // and content. Invariant defended: a channel fires at most once a day, never in quiet hours.
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <map>
+#include <set>
+
+#include "core/engine/respond.h"
 #include "core/engine/task_actions.h"
+#include "core/engine/today.h"
 #include "desktop/background/reminders.h"
 #include "desktop/float/float_window.h"
 #include "desktop/tests/worker_fixture.h"
@@ -64,6 +70,68 @@ TEST_F(WorkerTest, ANewPartOfTheDayRefreshesThePagesWithoutAnyWrite) {
   set_clock(clock_at("2026-03-10", at(12, 0)));
   run_minute();
   EXPECT_THAT(events_.take(), ElementsAre("kestro://data-changed"));
+}
+
+TEST_F(WorkerTest, TheClockAloneRefreshesThePagesExactlyWhenTheViewChanges) {
+  // A busy day: tasks due today that fill the evening, a "later" that runs out, completions
+  // close together that ask for a break until they age, an undated task a week old at noon.
+  auto write = [&](const LocalNow& clock, auto&& what) {
+    ASSERT_TRUE(state().with_store([&](Store& s) { return what(s, clock); }));
+  };
+  std::vector<std::string> ids;
+  auto add = [&](const LocalNow& clock, std::string title, std::optional<std::string> due,
+                 std::optional<std::int64_t> estimate) {
+    write(clock, [&](Store& s, const LocalNow& c) -> StoreResult<void> {
+      NewTask task{std::move(title), 1, std::move(due), estimate};
+      KESTRO_ASSIGN_OR_RETURN(std::string id, kestro::add_task(s, c, task));
+      ids.push_back(std::move(id));
+      return {};
+    });
+  };
+  add(clock_at("2026-03-03", at(12, 0)), "Tidy the shed", std::nullopt, std::nullopt);
+  const LocalNow morning = clock_at("2026-03-10", at(8, 0));
+  add(morning, "Tax form", "2026-03-10", 240);
+  add(morning, "Call the bank", "2026-03-09", 30);
+  for (int i = 0; i < 4; ++i) add(morning, "Errand " + std::to_string(i), std::nullopt, 10);
+
+  std::map<int, std::function<void(const LocalNow&)>> writes = {
+      {at(10, 17),
+       [&](const LocalNow& c) {
+         write(c, [&](Store& s, const LocalNow& c) {
+           return respond(s, c, "task:" + ids[1], "postpone");
+         });
+       }},
+  };
+  for (int i = 0; i < 3; ++i) {
+    writes[at(13, 5 + 5 * i)] = [&, i](const LocalNow& c) {
+      write(c, [&](Store& s, const LocalNow& c) { return complete_task(s, c, ids[3 + i]); });
+    };
+  }
+
+  set_clock(morning);
+  worker_->prime();
+  auto view_text = [&](const LocalNow& clock) {
+    auto view = state().with_store([&](Store& s) { return get_today(s, clock, std::nullopt); });
+    EXPECT_TRUE(view);
+    return view ? to_json(*view).dump() : "";
+  };
+  std::string previous = view_text(morning);
+  std::set<int> refreshed_by_time;
+  for (int minute = at(8, 1); minute < kMinutesPerDay; ++minute) {
+    const LocalNow clock = clock_at("2026-03-10", minute);
+    set_clock(clock);
+    if (auto it = writes.find(minute); it != writes.end()) it->second(clock);
+    run_minute();
+    const bool refreshed = !events_.take().empty();
+    const std::string now = view_text(clock);
+    EXPECT_EQ(refreshed, now != previous) << "at minute " << minute;
+    if (refreshed && !writes.contains(minute)) refreshed_by_time.insert(minute);
+    previous = now;
+  }
+  // Among them: noon, the "later" running out, the first completion leaving the break's 90
+  // minutes, the task-list evening, the quiet hours.
+  EXPECT_THAT(refreshed_by_time,
+              ::testing::IsSupersetOf({at(12, 0), at(12, 17), at(14, 36), at(18, 0), at(22, 0)}));
 }
 
 TEST_F(WorkerTest, WritesAMovedPlacementBackOnTheNextPass) {
