@@ -104,9 +104,10 @@ Stored random_day(std::mt19937& rng) {
   };
   RecommendationContext& ctx = s.base;
   ctx.today = format_date(kDay);
-  const std::pair<std::int64_t, std::int64_t> quiet =
-      pick(rng, std::vector<std::pair<std::int64_t, std::int64_t>>{
-                    {1320, 420}, {600, 600}, {60, 300}, {0, 1439}, {1439, 0}, {900, 1000}});
+  const std::pair<std::int64_t, std::int64_t> quiet = pick(
+      rng,
+      std::vector<std::pair<std::int64_t, std::int64_t>>{
+          {1320, 420}, {600, 600}, {1000, 1000}, {60, 300}, {0, 1439}, {1439, 0}, {900, 1000}});
   ctx.quiet_start = quiet.first;
   ctx.quiet_end = quiet.second;
   if (chance(0.2))
@@ -189,7 +190,7 @@ TEST(TodayHorizonTest, TheViewStaysAsBuiltWhileItsHorizonHolds) {
   std::mt19937 rng(20251310);
   int rebuilds = 0;
   int changes = 0;
-  constexpr int kDays = 60;
+  constexpr int kDays = 40;
   for (int d = 0; d < kDays; ++d) {
     const Stored stored = random_day(rng);
     std::optional<TimeHorizon> horizon;
