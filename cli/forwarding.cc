@@ -4,8 +4,8 @@
 #include <chrono>
 
 #include "core/store/store.h"
-#include "desktop/program/instance_channel.h"
-#include "desktop/program/instance_messages.h"
+#include "desktop/instance/instance_channel.h"
+#include "desktop/instance/instance_messages.h"
 #include "desktop/state/events.h"
 
 namespace kestro::cli {

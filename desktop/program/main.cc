@@ -12,9 +12,9 @@
 
 #include "core/store/store.h"
 #include "desktop/app/program.h"
+#include "desktop/instance/instance_channel.h"
+#include "desktop/instance/instance_messages.h"
 #include "desktop/platform/gtk/gtk_platform.h"
-#include "desktop/program/instance_channel.h"
-#include "desktop/program/instance_messages.h"
 
 namespace {
 

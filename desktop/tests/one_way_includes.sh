@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Fails when folders of desktop/ include each other, directly or around a longer loop: each
-# folder may only depend on folders below it. The GTK backend and the program that runs it are
-# one top layer. Usage: one_way_includes.sh DESKTOP_DIR
+# folder may only depend on folders below it. The GTK backend counts as a folder of its own.
+# Usage: one_way_includes.sh DESKTOP_DIR
 set -euo pipefail
 cd "$1"
 
 folder_of() {
   case $1 in
-    platform/gtk/* | program/*) echo program ;;
+    platform/gtk/*) echo platform/gtk ;;
     *) echo "${1%%/*}" ;;
   esac
 }

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/instance/instance_channel.h"
 #include "desktop/platform/gtk/main_thread.h"
 #include "desktop/platform/platform.h"
-#include "desktop/program/instance_channel.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 

@@ -18,11 +18,11 @@
 #include <fstream>
 #include <thread>
 
+#include "desktop/instance/instance_messages.h"
 #include "desktop/notify/notifications.h"
 #include "desktop/notify/reminder_icon.h"
 #include "desktop/platform/gtk/gtk_platform.h"
 #include "desktop/platform/gtk/gtk_window.h"
-#include "desktop/program/instance_messages.h"
 #include "desktop/state/identity.h"
 
 namespace kestro::gtk {

@@ -1,4 +1,4 @@
-#include "desktop/program/instance_channel.h"
+#include "desktop/instance/instance_channel.h"
 
 #include <fcntl.h>
 #include <poll.h>

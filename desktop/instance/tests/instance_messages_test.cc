@@ -1,4 +1,4 @@
-#include "desktop/program/instance_messages.h"
+#include "desktop/instance/instance_messages.h"
 
 #include <gtest/gtest.h>
 
