@@ -94,11 +94,12 @@ class TimeHorizon {
   bool holds(const LocalNow& reading) const;
 
  private:
+  // All set from the reading: [from, until) for the minute of day and for the instant.
   std::string today_;
-  std::int64_t from_minute_ = 0;
-  std::int64_t until_minute_ = 0;
-  EpochMs from_now_ = 0;
-  EpochMs until_now_ = 0;
+  std::int64_t from_minute_;
+  std::int64_t until_minute_;
+  EpochMs from_now_;
+  EpochMs until_now_;
 };
 
 // Notes where greeting_key and time_of_day change.
