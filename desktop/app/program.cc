@@ -1,6 +1,5 @@
 #include "desktop/app/program.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -18,15 +17,7 @@ namespace {
 constexpr const char* kTrayTooltip = "KESTRO.";
 constexpr const char* kStartFailure = "error while building KESTRO.";
 
-bool has_argument(const std::vector<std::string>& args, std::string_view wanted) {
-  return std::find(args.begin(), args.end(), wanted) != args.end();
-}
-
 }  // namespace
-
-LaunchArguments LaunchArguments::parse(const std::vector<std::string>& args) {
-  return LaunchArguments{has_argument(args, kAutostartArgument), has_argument(args, kQuitArgument)};
-}
 
 FirstWindows decide_first_windows(bool float_enabled, bool autostart, bool reminders_enabled) {
   if (float_enabled) return FirstWindows{true, !autostart};
@@ -109,11 +100,16 @@ void ProgramListener::notification_clicked(std::uint64_t id) {
 }
 
 void ProgramListener::second_launch(std::vector<std::string> args) {
-  if (LaunchArguments::parse(args).quit) {
+  const auto launch = LaunchArguments::parse(args);
+  // The launching side refused such arguments already; whatever sent these is not ours.
+  if (!launch) return;
+  if (launch->quit) {
     quit_program();
-    return;
+  } else if (launch->toggle_float) {
+    runtime_.start_action([](AppServices& services) { toggle_float(services); });
+  } else {
+    runtime_.start_action([](AppServices& services) { (void)show_main_window(services); });
   }
-  runtime_.start_action([](AppServices& services) { (void)show_main_window(services); });
 }
 
 void ProgramListener::quit_program() {
@@ -124,7 +120,9 @@ void ProgramListener::quit_program() {
 // ---- run_program ------------------------------------------------------------------------------
 
 int run_program(Platform& platform, const std::vector<std::string>& args, ProgramOptions options) {
-  const LaunchArguments launch = LaunchArguments::parse(args);
+  const auto parsed = LaunchArguments::parse(args);
+  if (!parsed) return 2;
+  const LaunchArguments& launch = *parsed;
   auto role = platform.claim_instance(args);
   if (role && *role == InstanceRole::kHandedOver) return 0;
   // A first instance told to quit has nothing to end: no window, no data folder.
@@ -156,9 +154,13 @@ int run_program(Platform& platform, const std::vector<std::string>& args, Progra
   }
   sync_shortcut(services);
 
+  // Toggling a float that is not there yet shows it, as the running program would.
+  if (launch.toggle_float) write_bool_setting(runtime.state(), kFloatEnabledSetting, true);
   const FirstWindows first =
-      decide_first_windows(get_bool_setting(runtime.state(), kFloatEnabledSetting),
-                           launch.autostart, reminders_enabled(runtime.state()));
+      launch.toggle_float
+          ? FirstWindows{true, false}
+          : decide_first_windows(get_bool_setting(runtime.state(), kFloatEnabledSetting),
+                                 launch.autostart, reminders_enabled(runtime.state()));
   if (first.float_window) {
     if (auto made = ensure_float(services); !made) return fail_start(made.error());
   }

@@ -15,21 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/app/launch_arguments.h"
 #include "desktop/app/runtime.h"
 #include "desktop/platform/platform.h"
 
 namespace kestro {
-
-inline constexpr std::string_view kAutostartArgument = "--autostart";
-inline constexpr std::string_view kQuitArgument = "--quit";
-
-// What the program's own arguments ask for; any position, exact match, others ignored.
-struct LaunchArguments {
-  bool autostart = false;
-  bool quit = false;
-
-  static LaunchArguments parse(const std::vector<std::string>& args);
-};
 
 // Which windows start-up opens.
 struct FirstWindows {
@@ -85,7 +75,8 @@ struct ProgramOptions {
 
 // The whole program on `platform`; answers the process's exit code: 0 after an exit or when
 // the arguments were handed to the running instance or asked to quit, 1 when start-up failed
-// (the platform's start-up error dialog told the user why).
+// (the platform's start-up error dialog told the user why), 2 for arguments that do not parse
+// (a backend's main() normally refuses them before it opens the display).
 int run_program(Platform& platform, const std::vector<std::string>& args,
                 ProgramOptions options = {});
 

@@ -11,10 +11,15 @@
 #include <vector>
 
 #include "core/store/store.h"
+#include "desktop/app/launch_messages.h"
 #include "desktop/app/program.h"
 #include "desktop/instance/instance_channel.h"
 #include "desktop/instance/instance_messages.h"
 #include "desktop/platform/gtk/gtk_platform.h"
+#include "desktop/state/identity.h"
+
+// Last: Xlib defines macros (None, Status, Bool) that other headers would trip over.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -30,24 +35,58 @@ bool handed_over_early(const std::vector<std::string>& args) {
       .has_value();
 }
 
+// The program is an X11 client everywhere: placement, keep-above, the foreground window and
+// focus hand-back need X11, and in a Wayland session Xwayland provides it. The web processes
+// inherit the environment, so they follow the same backend.
+void require_x11_backend() {
+  gdk_set_allowed_backends("x11");
+  ::setenv("GDK_BACKEND", "x11", 1);
+}
+
+// Asked before GTK starts, so that a missing X server gets our one line and not the
+// toolkit's warnings (GTK's locale set-up alone can print some).
+bool x_server_answers() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  XCloseDisplay(display);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The web views never take browser arguments from the environment.
   ::unsetenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS");
   std::vector<std::string> args(argv + 1, argv + argc);
-  bool automation = false;
-  for (const std::string& arg : args) automation |= arg == "--automation";
+  const auto launch = kestro::LaunchArguments::parse(args);
+  if (!launch || launch->help) {
+    const std::string language = kestro::launch_language(kestro::default_data_dir());
+    if (!launch) {
+      std::fputs(kestro::launch_usage_line(language, launch.error()).c_str(), stderr);
+      return 2;
+    }
+    std::fputs(kestro::launch_help(language).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (launch->version) {
+    std::printf("kestro %s\n", kestro::identity::kVersion);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   if (handed_over_early(args)) return 0;
 
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "KESTRO.: cannot open the display\n");
+  require_x11_backend();
+  // GTK takes none of our arguments: they were all checked above.
+  int gtk_argc = 1;
+  if (!x_server_answers() || !gtk_init_check(&gtk_argc, &argv)) {
+    std::fputs(
+        kestro::launch_no_display_line(kestro::launch_language(kestro::default_data_dir())).c_str(),
+        stderr);
     return 1;
   }
   // The start-up benchmark (scripts/bench-desktop.sh) asks for the first frame's time.
   const char* report_paint = std::getenv("KESTRO_BENCH_PAINT");
-  kestro::gtk::GtkPlatform platform(
-      {kestro::default_data_dir(), automation, report_paint != nullptr && *report_paint == '1'});
+  kestro::gtk::GtkPlatform platform({kestro::default_data_dir(), launch->automation,
+                                     report_paint != nullptr && *report_paint == '1'});
   kestro::ProgramOptions options;
   options.on_started = [&platform](kestro::AppRuntime& runtime) {
     platform.set_forwarded_calls([&runtime](const std::string& window, const std::string& command,

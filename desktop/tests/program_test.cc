@@ -6,15 +6,18 @@
 #include "desktop/app/program.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/store/preferences.h"
 #include "core/testing/test_store.h"
+#include "desktop/app/launch_messages.h"
 #include "desktop/float/float_window.h"
 #include "desktop/platform/headless_platform.h"
 #include "desktop/tray/tray.h"
@@ -48,11 +51,86 @@ TEST(FirstWindowsTest, FollowsTheFloatAutostartAndReminders) {
   }
 }
 
-TEST(LaunchArgumentsTest, MatchesExactlyAnywhere) {
-  EXPECT_TRUE(LaunchArguments::parse({"x", "--autostart"}).autostart);
-  EXPECT_TRUE(LaunchArguments::parse({"--quit", "x"}).quit);
-  EXPECT_FALSE(LaunchArguments::parse({"--autostart=1", "--QUIT", "-quit"}).autostart);
-  EXPECT_FALSE(LaunchArguments::parse({"--autostart=1", "--QUIT", "-quit"}).quit);
+TEST(LaunchArgumentsTest, TakesOnlyItsOwnArgumentsAndOneAction) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error_key;  // null: parses
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {{}, nullptr, "", ""},
+      {{"--toggle-float", "--automation"}, nullptr, "", ""},
+      {{"--show", "--show"}, nullptr, "", ""},
+      {{"--help", "--quit"}, nullptr, "", ""},
+      {{"--toggle"}, "usage.unknownArgument", "--toggle", ""},
+      {{"--quit=1"}, "usage.unknownArgument", "--quit=1", ""},
+      {{"--QUIT"}, "usage.unknownArgument", "--QUIT", ""},
+      {{"-quit"}, "usage.unknownArgument", "-quit", ""},
+      {{""}, "usage.unknownArgument", "", ""},
+      {{"--display=:1"}, "usage.unknownArgument", "--display=:1", ""},
+      {{"--show", "--quit"}, "usage.conflict", "--show", "--quit"},
+      {{"--autostart", "--toggle-float"}, "usage.conflict", "--autostart", "--toggle-float"},
+      // The unknown argument is named even when it comes after a conflict.
+      {{"--show", "--quit", "x"}, "usage.unknownArgument", "x", ""},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = LaunchArguments::parse(c.args);
+    const std::string name = ::testing::PrintToString(c.args);
+    if (c.error_key == nullptr) {
+      EXPECT_TRUE(parsed.has_value()) << name;
+      continue;
+    }
+    ASSERT_FALSE(parsed.has_value()) << name;
+    EXPECT_EQ(parsed.error().key, c.error_key) << name;
+    EXPECT_EQ(parsed.error().first, c.first) << name;
+    EXPECT_EQ(parsed.error().second, c.second) << name;
+  }
+  const auto both = LaunchArguments::parse({"--toggle-float", "--automation"});
+  ASSERT_TRUE(both.has_value());
+  EXPECT_TRUE(both->toggle_float && both->automation);
+  EXPECT_FALSE(both->show || both->quit || both->autostart);
+}
+
+TEST(LaunchMessagesTest, UsageLinesAreOneLineInTheLanguageAndShowNoControlCharacters) {
+  const LaunchUsageError unknown{"usage.unknownArgument", "\x1b]0;owned\x07-x", ""};
+  EXPECT_EQ(
+      launch_usage_line("en", unknown),
+      "kestro: unknown argument \"\xEF\xBF\xBD]0;owned\xEF\xBF\xBD-x\"; try 'kestro --help'\n");
+  const LaunchUsageError conflict{"usage.conflict", "--show", "--quit"};
+  EXPECT_EQ(launch_usage_line("hr", conflict),
+            "kestro: --show i --quit isključuju jedno drugo; pokušaj 'kestro --help'\n");
+  for (const char* language : {"en", "hr"}) {
+    const std::string line = launch_no_display_line(language);
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << language;
+    EXPECT_NE(line.find("kestro-cli"), std::string::npos) << language;
+    EXPECT_NE(line.find("Xwayland"), std::string::npos) << language;
+    const std::string help = launch_help(language);
+    for (const char* option : {"--show", "--toggle-float", "--quit", "--autostart", "--help"}) {
+      EXPECT_NE(help.find(option), std::string::npos) << language << " " << option;
+    }
+  }
+}
+
+TEST(LaunchMessagesTest, TheLanguageSettingOfAnExistingDataFileWinsAndNothingIsCreated) {
+  TempDir dir;
+  const std::filesystem::path absent = dir.path() / "absent";
+  const char* saved = std::getenv("LC_ALL");
+  const std::string saved_locale = saved ? saved : "";
+  ::setenv("LC_ALL", "hr_HR.UTF-8", 1);
+  EXPECT_EQ(launch_language(absent), "hr");
+  EXPECT_FALSE(std::filesystem::exists(absent));
+  {
+    auto store = open_store(dir.path());
+    ASSERT_TRUE(store.has_value());
+    ASSERT_TRUE(set_setting(*store, "language", "en"));
+  }
+  EXPECT_EQ(launch_language(dir.path()), "en");
+  if (saved) {
+    ::setenv("LC_ALL", saved_locale.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
 }
 
 TEST(PageReplyTest, AnswersOnceAndNeverLeavesThePageWaiting) {
@@ -191,6 +269,8 @@ TEST_F(ProgramTest, OpensTheWindowsThatTheSettingsAndArgumentsAskFor) {
       {"autostart with a reminder on", false, true, {"--autostart"}, false, false},
       {"float on", true, false, {}, true, true},
       {"float on at autostart", true, false, {"--autostart"}, false, true},
+      {"toggle with the float off: the float alone", false, false, {"--toggle-float"}, false, true},
+      {"show: as a plain start", true, false, {"--show"}, true, true},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -214,6 +294,11 @@ TEST_F(ProgramTest, OpensTheWindowsThatTheSettingsAndArgumentsAskFor) {
     EXPECT_EQ(platform.window_exists("main"), c.main_expected) << c.name;
     EXPECT_EQ(platform.window_exists("float"), c.float_expected) << c.name;
     EXPECT_TRUE(platform.tray_created()) << c.name;
+    if (c.float_expected) {
+      auto store = open_store(dir.path());
+      ASSERT_TRUE(store.has_value());
+      EXPECT_EQ(get_setting(*store, "float.enabled").value(), "true") << c.name;
+    }
     // Windows are built hidden; their pages show them.
     if (c.main_expected) {
       EXPECT_FALSE(platform.window("main")->visible) << c.name;
@@ -310,9 +395,41 @@ TEST_F(ProgramTest, TrayShortcutAndSecondLaunchActOnTheirOwnThreads) {
 
   run({}, [this](AppRuntime&) {
     EXPECT_TRUE(platform_.close_window("main"));
+    platform_.second_launch({"--show"});
+  });
+  EXPECT_TRUE(platform_.window_exists("main")) << "--show brings the main window back";
+
+  // Arguments the launching side would have refused change nothing.
+  run({}, [&](AppRuntime&) {
+    EXPECT_TRUE(platform_.close_window("main"));
+    platform_.second_launch({"--bogus"});
+  });
+  EXPECT_FALSE(platform_.window_exists("main"));
+
+  run({}, [this](AppRuntime&) {
+    EXPECT_TRUE(platform_.close_window("main"));
     EXPECT_TRUE(platform_.choose_tray_item(kTrayOpenMain));
   });
   EXPECT_TRUE(platform_.window_exists("main"));
+}
+
+TEST_F(ProgramTest, ToggleFloatLaunchesToggleTheFloatAndLeaveTheMainWindowAlone) {
+  auto float_visible_becomes = [this](bool wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      const auto window = platform_.window("float");
+      if ((window && window->visible) == wanted) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  run({}, [&](AppRuntime&) {
+    platform_.second_launch({"--toggle-float"});
+    EXPECT_TRUE(float_visible_becomes(true));
+    platform_.second_launch({"--toggle-float"});
+    EXPECT_TRUE(float_visible_becomes(false));
+    EXPECT_FALSE(platform_.window("main")->visible);
+  });
 }
 
 }  // namespace
