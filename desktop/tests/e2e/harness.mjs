@@ -138,10 +138,11 @@ export function runtimeDirOf(pid) {
 // ---- Windows ---------------------------------------------------------------------------------
 
 // Ids of the mapped top-level windows titled exactly `title` that belong to process `pid`.
-export async function windowIds(title, pid) {
+// `env` names another X display (a Wayland session's Xwayland); default: the test desktop's.
+export async function windowIds(title, pid, env = process.env) {
   let stdout = "";
   try {
-    stdout = await sh("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(pid), "--name", `^${title.replace(/\./g, "\\.")}$`]);
+    stdout = await sh("xdotool", ["search", "--all", "--onlyvisible", "--pid", String(pid), "--name", `^${title.replace(/\./g, "\\.")}$`], { env });
   } catch {
     return [];
   }
@@ -149,15 +150,15 @@ export async function windowIds(title, pid) {
 }
 
 // Whether window `id` is shown to the user: mapped and not held fully transparent.
-export async function shownToUser(id) {
-  const opacity = await sh("xprop", ["-id", id, "_NET_WM_WINDOW_OPACITY"]).catch(() => "");
+export async function shownToUser(id, env = process.env) {
+  const opacity = await sh("xprop", ["-id", id, "_NET_WM_WINDOW_OPACITY"], { env }).catch(() => "");
   return !/= 0$/m.test(opacity.trim());
 }
 
 // The ids of the windows titled `title` of `program` that the user can see.
-export async function shownWindows(program, title) {
+export async function shownWindows(program, title, env = process.env) {
   const out = [];
-  for (const id of await windowIds(title, program.child.pid)) if (await shownToUser(id)) out.push(id);
+  for (const id of await windowIds(title, program.child.pid, env)) if (await shownToUser(id, env)) out.push(id);
   return out;
 }
 
