@@ -13,6 +13,9 @@ KESTRO_DEBIAN_PACKAGES=(
   x11-utils imagemagick python3-dbus python3-gi
   # Wayland sessions for the desktop tests: headless compositors with Xwayland.
   weston xwayland mutter
+  # Packaging: icons rendered from their drawing, the Debian package and its checks, and the
+  # launcher started the way a menu does.
+  librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream libgtk-3-bin
 )
 
 install_deps() {

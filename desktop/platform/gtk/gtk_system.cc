@@ -100,6 +100,25 @@ bool covers_monitor(Display* display, ::Window window) {
          y + attributes.height >= (bounds.y + bounds.height) * scale;
 }
 
+// The application icon for every window, in each size the program carries built in (rendered
+// from the same drawing as the installed icon, so a run from the build folder shows it too).
+// None found leaves the window manager's default.
+void set_default_window_icon() {
+  constexpr const char* kFolder = "/app/kestro/desktop/window-icon/";
+  char** names = g_resources_enumerate_children(kFolder, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  if (!names) return;
+  GList* icons = nullptr;
+  for (char** name = names; *name; ++name) {
+    const std::string path = std::string(kFolder) + *name;
+    if (GdkPixbuf* icon = gdk_pixbuf_new_from_resource(path.c_str(), nullptr)) {
+      icons = g_list_append(icons, icon);
+    }
+  }
+  g_strfreev(names);
+  if (icons) gtk_window_set_default_icon_list(icons);
+  g_list_free_full(icons, g_object_unref);
+}
+
 void write_icon(const std::string& path) {
   const auto bytes = reminder_icon_png();
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -255,6 +274,7 @@ void GtkPlatform::show_startup_error(std::string_view text) {
 GtkPlatform::GtkPlatform(GtkPlatformOptions options) : options_(std::move(options)) {
   // The web process starts as soon as the first view exists; the context comes first.
   create_context();
+  set_default_window_icon();
 }
 
 GtkPlatform::~GtkPlatform() {
