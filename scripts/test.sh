@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test suite: the plain build, then the
-# address + undefined-behaviour sanitizer build. Ends with ctest's summary line.
+# Installs what is missing, builds, and runs every test suite: the address +
+# undefined-behaviour sanitizer build, the optimised build, its Debian package, and last the
+# page's end-to-end tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +28,13 @@ run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKESTRO_SANITIZE=ON -DKESTRO_
 # ctest's summary.
 bash scripts/fuzz.sh
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_WERROR=ON
+# The Debian package, made from the release build rather than a third build: lintian, its
+# files, and as root installing, launching and removing it (the package is removed again
+# whatever happens).
+if [ -f build/release/CPackConfig.cmake ]; then
+  deb=$(bash scripts/package.sh --build-dir build/release)
+  bash packaging/tests/package_test.sh "$deb"
+fi
 # The page's end-to-end tests in the real program, inside a throw-away desktop (skipped while
 # the release build has no desktop program).
 bash ui/scripts/e2e.sh build/release
