@@ -11,14 +11,14 @@ import path from "node:path";
 import { waitFor } from "./harness.mjs";
 
 const COMMANDS = {
-  weston: (socket) => ["weston", ["--backend=headless-backend.so", `--socket=${socket}`, "--idle-time=0"]],
+  weston: (socket) => ["weston", ["--backend=headless-backend.so", "--width=1920", "--height=1080", `--socket=${socket}`, "--idle-time=0"]],
   "weston-xwayland": (socket) => [
     "weston",
-    ["--backend=headless-backend.so", `--socket=${socket}`, "--idle-time=0", "--xwayland"],
+    ["--backend=headless-backend.so", "--width=1920", "--height=1080", `--socket=${socket}`, "--idle-time=0", "--xwayland"],
   ],
   mutter: (socket) => [
     "dbus-run-session",
-    ["--", "mutter", "--wayland", "--headless", "--virtual-monitor", "1280x800", `--wayland-display=${socket}`],
+    ["--", "mutter", "--wayland", "--headless", "--virtual-monitor", "1920x1080", `--wayland-display=${socket}`],
   ],
 };
 

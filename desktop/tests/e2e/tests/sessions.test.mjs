@@ -13,6 +13,7 @@ import {
   exitOf,
   freshUser,
   launchOnce,
+  sh,
   shownWindows,
   startKestro,
   waitFor,
@@ -55,7 +56,7 @@ for (const kind of ["weston-xwayland", "mutter"]) {
 
     const program = startKestro(user);
     // Shown only once its page has loaded and answered.
-    await waitFor(async () => (await shownWindows(program, MAIN_TITLE, user.env))[0], {
+    const main = await waitFor(async () => (await shownWindows(program, MAIN_TITLE, user.env))[0], {
       what: `the main window on ${kind}'s Xwayland`,
       timeout: 60000,
     });
@@ -71,6 +72,16 @@ for (const kind of ["weston-xwayland", "mutter"]) {
     await waitFor(async () => (await shownWindows(program, FLOAT_TITLE, user.env)).length === 0, {
       what: "the float hidden by kestro-cli",
     });
+
+    // Minimised, the main window comes back with the keyboard on --show (under mutter: weston's
+    // headless session has no keyboard for anyone to take).
+    if (kind === "mutter") await sh("xdotool", ["windowminimize", "--sync", main], { env: user.env });
+    assert.equal(await launchOnce(user, ["--show"]), 0);
+    if (kind === "mutter") {
+      await waitFor(async () => (await sh("xdotool", ["getactivewindow"], { env: user.env })).trim() === main, {
+        what: "the main window active",
+      });
+    }
 
     assert.equal(await launchOnce(user, ["--quit"]), 0);
     assert.deepEqual(await exitOf(program), { code: 0, signal: null });
