@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The packaging files as a software centre and a menu read them: the launcher and the AppStream
-# metadata pass their validators, and every place that states the version states the same one.
+# metadata pass their validators, the metadata's screenshots are there, and every place that
+# states the version states the same one.
 #   check_files.sh SOURCE_DIR PROJECT_VERSION
 set -euo pipefail
 source_dir=$1
@@ -15,6 +16,15 @@ fail() {
 desktop-file-validate "$packaging/app.kestro.desktop.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$packaging/app.kestro.desktop.metainfo.xml" ||
   fail "appstreamcli validate"
+
+# Every screenshot the metadata names is a file beside it, of the size it states.
+while read -r width height name; do
+  shot="$packaging/screenshots/$name"
+  [ -f "$shot" ] || fail "screenshot $name is not in packaging/screenshots"
+  [ -f "$shot" ] && ! grep -q "PNG image data, $width x $height," <<<"$(file "$shot")" &&
+    fail "screenshot $name is not ${width}x$height"
+done < <(sed -n 's|.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">.*/\([^/<]*\)</image>.*|\1 \2 \3|p' \
+  "$packaging/app.kestro.desktop.metainfo.xml")
 
 # The newest release comes first in both the metadata and the changelog.
 program_version=$(sed -n 's/.*kVersion = "\([^"]*\)".*/\1/p' "$source_dir/desktop/state/identity.h")
