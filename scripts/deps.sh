@@ -14,8 +14,8 @@ KESTRO_DEBIAN_PACKAGES=(
   # Wayland sessions for the desktop tests: headless compositors with Xwayland.
   weston xwayland mutter
   # Packaging: icons rendered from their drawing, the Debian package and its checks, and the
-  # launcher started the way a menu does.
-  librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream libgtk-3-bin
+  # launcher started the way a menu does, its startup notification watched.
+  librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream libgtk-3-bin python3-xlib
 )
 
 install_deps() {

@@ -52,6 +52,19 @@ bool x_server_answers() {
   return true;
 }
 
+// A launcher that started us with startup notification (a busy cursor, a spinning dock icon)
+// waits for a window to map, and a launch that only hands its arguments over maps none: it
+// says it is done itself, or the launcher waits for its time-out. Only such a launch opens
+// the display for it.
+void complete_launcher_startup() {
+  const char* id = std::getenv("DESKTOP_STARTUP_ID");
+  if (id == nullptr || *id == '\0') return;
+  require_x11_backend();
+  if (!x_server_answers() || !gdk_init_check(nullptr, nullptr)) return;
+  gdk_notify_startup_complete();
+  gdk_display_flush(gdk_display_get_default());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,7 +85,10 @@ int main(int argc, char** argv) {
     std::printf("kestro %s\n", kestro::identity::kVersion);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  if (handed_over_early(args)) return 0;
+  if (handed_over_early(args)) {
+    complete_launcher_startup();
+    return 0;
+  }
 
   require_x11_backend();
   // GTK takes none of our arguments: they were all checked above.
