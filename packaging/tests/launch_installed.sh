@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Inside the throw-away desktop (desktop-env.sh): starts the installed program the way a menu
 # does, from its desktop entry, and checks what the desktop then sees: the main window, from
-# /usr/bin/kestro, with the class the launcher names (so a dock groups it) and an icon; the
-# autostart entry that Settings writes starts the installed program. Ends it with --quit.
+# /usr/bin/kestro, with the class the launcher names (so a dock groups it) and an icon, which
+# the float carries too; the autostart entry that Settings writes starts the installed program.
+# Ends it with --quit.
 set -euo pipefail
 app_id=app.kestro.desktop
 entry=/usr/share/applications/$app_id.desktop
@@ -33,6 +34,18 @@ wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 [[ $(xprop -id "$window" WM_CLASS) == *"\"$wm_class\""* ]] ||
   fail "WM_CLASS $(xprop -id "$window" WM_CLASS) lacks the launcher's StartupWMClass $wm_class"
 xprop -id "$window" _NET_WM_ICON | grep -q "Icon (16 x 16)" || fail "the main window has no 16 px icon"
+kestro --toggle-float || fail "kestro --toggle-float"
+float=""
+for _ in $(seq 300); do
+  float=$(xdotool search --onlyvisible --name '^KESTRO\. FLOAT$' 2>/dev/null | head -n 1 || true)
+  [ -n "$float" ] && break
+  sleep 0.1
+done
+if [ -z "$float" ]; then
+  fail "no float after kestro --toggle-float"
+else
+  xprop -id "$float" _NET_WM_ICON | grep -q "Icon (16 x 16)" || fail "the float has no 16 px icon"
+fi
 
 kestro-cli call update_app_settings '{"patch":{"autostart":true}}' >/dev/null ||
   fail "switching autostart on"
