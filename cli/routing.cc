@@ -10,9 +10,10 @@ namespace {
 // Commands whose whole effect is on windows or notifications of the running program; in a
 // terminal they would reply success and change nothing. window_ready and apply_window_theme
 // concern the calling window, and a terminal call has none: they stay harmless no-ops here.
-constexpr std::array<std::string_view, 8> kDesktopOnly = {
+constexpr std::array<std::string_view, 9> kDesktopOnly = {
     "open_main", "open_easy_day", "send_test_reminder",        "float_set_mode",
     "float_fit", "float_hide",    "float_request_input_focus", "float_release_input_focus",
+    "quit_app",
 };
 
 // Settings members that the desktop program applies to itself as they are set.

@@ -8,6 +8,7 @@
 #include "desktop/state/local_settings.h"
 #include "desktop/tray/shortcut.h"
 #include "desktop/tray/tray.h"
+#include "desktop/tray/tray_host.h"
 #include "desktop/windows/main_window.h"
 
 namespace kestro {
@@ -65,7 +66,12 @@ void ProgramListener::window_closed(std::string_view /*label*/) {
   Platform& platform = runtime_.platform();
   if (platform.window_exists(kMainLabel) || platform.window_exists(kFloatLabel)) return;
   // The last window went: the program stays in the tray only for its reminders.
-  if (reminders_enabled(runtime_.state())) return;
+  if (reminders_enabled(runtime_.state())) {
+    announce_running_without_tray(runtime_.services(), [this](std::string title, std::string body) {
+      runtime_.reminders().post_toast(std::move(title), std::move(body));
+    });
+    return;
+  }
   if (runtime_.state().placement_dirty.load()) save_placement(runtime_.state());
   platform.quit(0);
 }
@@ -92,6 +98,14 @@ void ProgramListener::tray_item_chosen(std::string_view item_id) {
 
 void ProgramListener::shortcut_pressed() {
   runtime_.start_action([](AppServices& services) { toggle_float(services); });
+}
+
+void ProgramListener::shortcut_status_changed(ShortcutStatus status) {
+  shortcut_settled(runtime_.services(), status);
+}
+
+void ProgramListener::tray_host_changed(bool present) {
+  kestro::tray_host_changed(runtime_.services(), present);
 }
 
 void ProgramListener::notification_clicked(std::uint64_t id) {

@@ -52,6 +52,8 @@ class ProgramListener : public PlatformListener {
   void tray_clicked() override;
   void tray_item_chosen(std::string_view item_id) override;
   void shortcut_pressed() override;
+  void shortcut_status_changed(ShortcutStatus status) override;
+  void tray_host_changed(bool present) override;
   void notification_clicked(std::uint64_t id) override;
   void second_launch(std::vector<std::string> args) override;
 

@@ -43,6 +43,7 @@ constexpr CommandSpec kCommands[] = {
     {"float_hide", kFloatWindow, {kSettings}, handlers::float_hide},
     {"float_request_input_focus", kFloatWindow, {}, handlers::float_request_input_focus},
     {"float_release_input_focus", kFloatWindow, {}, handlers::float_release_input_focus},
+    {"quit_app", kMainWindow, {}, handlers::quit_app},
 };
 
 }  // namespace

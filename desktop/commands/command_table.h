@@ -1,4 +1,4 @@
-// All thirty commands in one table: name, the windows whose pages may call it, the events
+// All commands in one table: name, the windows whose pages may call it, the events
 // emitted after a successful run, and its handler. Command names, window labels and the
 // "allow-…" permission identifiers are contracts with the pages: never rename them.
 // The table is immutable; handlers run on the dispatcher's workers, one call per handler
@@ -94,6 +94,7 @@ CommandResult float_fit(CommandCall& call);
 CommandResult float_hide(CommandCall& call);
 CommandResult float_request_input_focus(CommandCall& call);
 CommandResult float_release_input_focus(CommandCall& call);
+CommandResult quit_app(CommandCall& call);
 }  // namespace handlers
 
 }  // namespace kestro

@@ -92,4 +92,12 @@ CommandResult float_release_input_focus(CommandCall& call) {
   return null_reply();
 }
 
+// The Settings screen's own way out where no tray icon offers one: as the tray's quit item,
+// the placement is kept and the loop ends with code 0 once this reply is on its way.
+CommandResult quit_app(CommandCall& call) {
+  save_placement(call.services.state);
+  call.services.platform.quit(0);
+  return null_reply();
+}
+
 }  // namespace kestro::handlers

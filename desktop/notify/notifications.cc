@@ -71,17 +71,19 @@ void Notifications::post_toast(std::string title, std::string body) {
   queue_ready_.notify_one();
 }
 
-bool Notifications::notifications_blocked() {
-  if (!ensure_started()) return false;
-  auto reply = std::make_shared<std::promise<bool>>();
-  std::future<bool> answer = reply->get_future();
+NotificationBlock Notifications::notifications_blocked() {
+  if (!ensure_started()) return NotificationBlock::kNone;
+  auto reply = std::make_shared<std::promise<NotificationBlock>>();
+  std::future<NotificationBlock> answer = reply->get_future();
   {
     std::lock_guard lock(queue_mutex_);
-    if (closed_) return false;
+    if (closed_) return NotificationBlock::kNone;
     queue_.emplace_back(BlockedQuery{std::move(reply)});
   }
   queue_ready_.notify_one();
-  if (answer.wait_for(kBlockedQueryTimeout) != std::future_status::ready) return false;
+  if (answer.wait_for(kBlockedQueryTimeout) != std::future_status::ready) {
+    return NotificationBlock::kNone;
+  }
   return answer.get();
 }
 

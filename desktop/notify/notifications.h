@@ -49,9 +49,9 @@ class Notifications : public NotificationPort {
   // "could not show a reminder: " plus the platform's description, and nothing else.
   void post_toast(std::string title, std::string body);
 
-  // Whether the platform blocks our notifications. Waits for the reminder thread's answer at
-  // most kBlockedQueryTimeout; no answer in time, or any failure, gives false.
-  bool notifications_blocked() override;
+  // Whether and why the platform blocks our notifications. Waits for the reminder thread's
+  // answer at most kBlockedQueryTimeout; no answer in time, or any failure, gives kNone.
+  NotificationBlock notifications_blocked() override;
 
   // The language for native texts now, "en" or "hr" (see native_language.h).
   std::string language();
@@ -77,7 +77,7 @@ class Notifications : public NotificationPort {
     std::string body;
   };
   struct BlockedQuery {
-    std::shared_ptr<std::promise<bool>> reply;
+    std::shared_ptr<std::promise<NotificationBlock>> reply;
   };
   using Message = std::variant<Toast, BlockedQuery>;
   struct Shown;

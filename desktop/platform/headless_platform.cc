@@ -80,8 +80,12 @@ void HeadlessPlatform::close_foreign(const FocusToken& token) {
 }
 
 void HeadlessPlatform::set_shortcut_taken(bool taken) {
+  set_shortcut_answer(taken ? ShortcutStatus::kTaken : ShortcutStatus::kActive);
+}
+
+void HeadlessPlatform::set_shortcut_answer(ShortcutStatus answer) {
   std::lock_guard lock(mutex_);
-  shortcut_taken_ = taken;
+  shortcut_answer_ = answer;
 }
 
 bool HeadlessPlatform::shortcut_registered() const {
@@ -89,7 +93,7 @@ bool HeadlessPlatform::shortcut_registered() const {
   return shortcut_registered_;
 }
 
-void HeadlessPlatform::set_notifications_blocked(bool blocked) {
+void HeadlessPlatform::set_notifications_blocked(NotificationBlock blocked) {
   std::lock_guard lock(mutex_);
   notifications_blocked_ = blocked;
 }
@@ -231,6 +235,25 @@ bool HeadlessPlatform::press_shortcut() {
   PlatformListener* target = listener();
   if (!shortcut_registered() || !target) return false;
   target->shortcut_pressed();
+  return true;
+}
+
+bool HeadlessPlatform::settle_shortcut(ShortcutStatus status) {
+  PlatformListener* target = listener();
+  {
+    std::lock_guard lock(mutex_);
+    if (!shortcut_pending_ || !target) return false;
+    shortcut_pending_ = false;
+    shortcut_registered_ = status == ShortcutStatus::kActive;
+  }
+  target->shortcut_status_changed(status);
+  return true;
+}
+
+bool HeadlessPlatform::set_tray_host(bool present) {
+  PlatformListener* target = listener();
+  if (!tray_created() || !target) return false;
+  target->tray_host_changed(present);
   return true;
 }
 
@@ -594,17 +617,21 @@ PlatformResult HeadlessPlatform::set_tray_menu(const std::vector<TrayMenuItem>& 
   return {};
 }
 
-bool HeadlessPlatform::register_shortcut() {
+ShortcutStatus HeadlessPlatform::register_shortcut() {
   std::lock_guard lock(mutex_);
-  if (enter("register_shortcut", "register_shortcut") || shortcut_taken_) return false;
-  shortcut_registered_ = true;
-  return true;
+  if (enter("register_shortcut", "register_shortcut")) return ShortcutStatus::kTaken;
+  if (shortcut_registered_) return ShortcutStatus::kActive;
+  if (shortcut_pending_) return ShortcutStatus::kPending;
+  shortcut_pending_ = shortcut_answer_ == ShortcutStatus::kPending;
+  shortcut_registered_ = shortcut_answer_ == ShortcutStatus::kActive;
+  return shortcut_answer_;
 }
 
 void HeadlessPlatform::unregister_shortcut() {
   std::lock_guard lock(mutex_);
   enter("unregister_shortcut", "unregister_shortcut");
   shortcut_registered_ = false;
+  shortcut_pending_ = false;
 }
 
 PlatformResult HeadlessPlatform::show_notification(const Notification& notification) {
@@ -616,9 +643,9 @@ PlatformResult HeadlessPlatform::show_notification(const Notification& notificat
   return {};
 }
 
-bool HeadlessPlatform::notifications_blocked() {
+NotificationBlock HeadlessPlatform::notifications_blocked() {
   std::lock_guard lock(mutex_);
-  if (enter("notifications_blocked", "notifications_blocked")) return false;
+  if (enter("notifications_blocked", "notifications_blocked")) return NotificationBlock::kNone;
   return notifications_blocked_;
 }
 

@@ -56,8 +56,11 @@ class HeadlessPlatform : public Platform {
   // Closes the window of another program: its token no longer exists.
   void close_foreign(const FocusToken& token);
   void set_shortcut_taken(bool taken);
+  // What register_shortcut answers from now on (kActive unless taken); with kPending the
+  // registration waits for settle_shortcut, as a desktop that asks the user.
+  void set_shortcut_answer(ShortcutStatus answer);
   bool shortcut_registered() const;
-  void set_notifications_blocked(bool blocked);
+  void set_notifications_blocked(NotificationBlock blocked);
   std::vector<Notification> notifications() const;
   void set_autostart(bool enabled);
   void set_locale(std::string locale);
@@ -97,6 +100,11 @@ class HeadlessPlatform : public Platform {
   bool choose_tray_item(std::string_view item_id);
   // False when the shortcut is not registered (nothing is delivered then).
   bool press_shortcut();
+  // The desktop answers a pending registration: kActive registers it. False when none was
+  // pending (nothing is delivered then).
+  bool settle_shortcut(ShortcutStatus status);
+  // A tray host comes or goes. False without a tray icon (nothing is delivered then).
+  bool set_tray_host(bool present);
   // False when no notification with `id` was shown (nothing is delivered then).
   bool click_notification(std::uint64_t id);
   void second_launch(std::vector<std::string> args);
@@ -135,10 +143,10 @@ class HeadlessPlatform : public Platform {
   PlatformResult create_tray(const std::string& tooltip,
                              const std::vector<TrayMenuItem>& items) override;
   PlatformResult set_tray_menu(const std::vector<TrayMenuItem>& items) override;
-  bool register_shortcut() override;
+  ShortcutStatus register_shortcut() override;
   void unregister_shortcut() override;
   PlatformResult show_notification(const Notification& notification) override;
-  bool notifications_blocked() override;
+  NotificationBlock notifications_blocked() override;
   PlatformResult enable_autostart() override;
   PlatformResult disable_autostart() override;
   Result<bool, std::string> autostart_enabled() override;
@@ -166,9 +174,10 @@ class HeadlessPlatform : public Platform {
   std::vector<FocusToken> foreign_;
   bool tray_created_ = false;
   std::vector<TrayMenuItem> tray_menu_;
-  bool shortcut_taken_ = false;
+  ShortcutStatus shortcut_answer_ = ShortcutStatus::kActive;
   bool shortcut_registered_ = false;
-  bool notifications_blocked_ = false;
+  bool shortcut_pending_ = false;
+  NotificationBlock notifications_blocked_ = NotificationBlock::kNone;
   std::vector<Notification> notifications_;
   bool autostart_ = false;
   std::string locale_ = "en_US.UTF-8";

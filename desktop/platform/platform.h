@@ -113,6 +113,23 @@ struct Notification {
   std::string icon_path;
 };
 
+// The global shortcut's state after a registration. The names are a contract with the
+// settings record's unavailable reason.
+enum class ShortcutStatus {
+  kActive,       // presses reach the listener
+  kPending,      // the desktop has not answered yet; the answer comes as shortcut_status_changed
+  kTaken,        // another program holds the keys
+  kUnsupported,  // this desktop lets no program grab keys (no portal, or it refused us)
+};
+
+// Why the desktop will not show our notifications, if it will not. The names are a contract
+// with the settings record's blocked reason.
+enum class NotificationBlock {
+  kNone,       // a notification service takes ours
+  kNoService,  // no notification service answers on this desktop
+  kRefused,    // a service answers but refuses ours (switched off for us, or it failed them)
+};
+
 // Answers one page message exactly once, from any thread and at any later time: resolve with
 // the result as JSON text, or reject with the one error text. Copies share one answer; the
 // first answer wins and later ones are ignored. When the last copy goes away unanswered, the
@@ -155,6 +172,12 @@ class PlatformListener {
   virtual void tray_item_chosen(std::string_view item_id) = 0;
   // The global shortcut (Ctrl+Alt+N) was pressed; releases are not reported.
   virtual void shortcut_pressed() = 0;
+  // A registration that register_shortcut answered kPending was settled by the desktop (never
+  // kPending here); a later change (the desktop revoked it) arrives the same way.
+  virtual void shortcut_status_changed(ShortcutStatus status) = 0;
+  // A tray host (a panel that shows tray icons) came or went; also told once after
+  // create_tray, as soon as the backend knows. Without a host the tray icon shows nowhere.
+  virtual void tray_host_changed(bool present) = 0;
   // The user clicked the body of notification `id` (its default action).
   virtual void notification_clicked(std::uint64_t id) = 0;
   // Another launch of the program handed over its arguments (without the program name).
@@ -254,17 +277,19 @@ class Platform {
   virtual PlatformResult set_tray_menu(const std::vector<TrayMenuItem>& items) = 0;
 
   // ---- Global shortcut (Ctrl+Alt+N) ------------------------------------------------------
-  // False when the keys cannot be grabbed (another program holds them). Presses reach the
-  // listener. Registering again while registered keeps one registration.
-  virtual bool register_shortcut() = 0;
+  // Registers the shortcut with the desktop: an X11 key grab in X11 sessions, the desktop's
+  // global-shortcut service in Wayland sessions. Presses reach the listener. Registering again
+  // while registered (or pending) keeps one registration. kPending: the answer comes later
+  // through the listener, and a registration dropped before then never reports.
+  virtual ShortcutStatus register_shortcut() = 0;
   // Not registered is no error.
   virtual void unregister_shortcut() = 0;
 
   // ---- Notifications -------------------------------------------------------------------------
   virtual PlatformResult show_notification(const Notification& notification) = 0;
-  // True when no notification service will show ours. May wait on the system; callers bound
-  // the wait themselves.
-  virtual bool notifications_blocked() = 0;
+  // Whether and why no notification service will show ours. May wait on the system; callers
+  // bound the wait themselves.
+  virtual NotificationBlock notifications_blocked() = 0;
 
   // ---- Start at log-on -------------------------------------------------------------------
   virtual PlatformResult enable_autostart() = 0;

@@ -23,6 +23,27 @@ Result<AppSettingsPatch, std::string> decode_app_settings_patch(const Json& valu
   return patch;
 }
 
+namespace {
+
+// The reason members are contracts with the pages: never rename their values.
+OrderedJson shortcut_reason(ShortcutStatus status) {
+  return status == ShortcutStatus::kUnsupported ? "unsupported" : "taken";
+}
+
+OrderedJson blocked_reason(NotificationBlock blocked) {
+  switch (blocked) {
+    case NotificationBlock::kNoService:
+      return "noService";
+    case NotificationBlock::kRefused:
+      return "refused";
+    case NotificationBlock::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 OrderedJson get_app_settings(AppServices& services) {
   AppState& state = services.state;
 
@@ -43,7 +64,9 @@ OrderedJson get_app_settings(AppServices& services) {
     return read;
   });
 
-  bool blocked = facts.reminders_on && services.notifications.notifications_blocked();
+  const NotificationBlock blocked = facts.reminders_on
+                                        ? services.notifications.notifications_blocked()
+                                        : NotificationBlock::kNone;
 
   std::string theme = get_text_setting(state, kThemeSetting);
   std::string language = get_text_setting(state, kLanguageSetting);
@@ -57,7 +80,7 @@ OrderedJson get_app_settings(AppServices& services) {
     bool intro_dismissed = false;
     bool autostart = false;
     bool shortcut_enabled = false;
-    bool shortcut_available = true;
+    ShortcutStatus shortcut_status = ShortcutStatus::kActive;
   };
   PlacementFacts placed = state.with_placement([&](FloatPlacement& placement) {
     PlacementFacts read;
@@ -67,7 +90,7 @@ OrderedJson get_app_settings(AppServices& services) {
     auto autostart = services.platform.autostart_enabled();
     read.autostart = autostart && *autostart;
     read.shortcut_enabled = get_bool_setting(state, kShortcutEnabledSetting);
-    read.shortcut_available = state.shortcut_available.load();
+    read.shortcut_status = state.shortcut_status.load();
     return read;
   });
 
@@ -82,10 +105,15 @@ OrderedJson get_app_settings(AppServices& services) {
   json["floatIntroDismissed"] = placed.intro_dismissed;
   json["autostart"] = placed.autostart;
   json["shortcutEnabled"] = placed.shortcut_enabled;
-  json["shortcutAvailable"] = placed.shortcut_available;
+  json["shortcutAvailable"] =
+      placed.shortcut_enabled ? shortcut_available(placed.shortcut_status) : true;
+  json["shortcutUnavailableReason"] =
+      json["shortcutAvailable"] ? OrderedJson(nullptr) : shortcut_reason(placed.shortcut_status);
   json["version"] = identity::kVersion;
   json["onboarded"] = facts.any_task || get_bool_setting(state, kOnboardedSetting);
-  json["notificationsBlocked"] = blocked;
+  json["notificationsBlocked"] = blocked != NotificationBlock::kNone;
+  json["notificationsBlockedReason"] = blocked_reason(blocked);
+  json["trayAvailable"] = state.tray_host_present.load();
   return json;
 }
 

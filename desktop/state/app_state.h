@@ -79,10 +79,16 @@ class AppState {
   // Told of float visibility, float on/off and language changes (the tray listens).
   ChangeListeners changes;
 
-  std::atomic<bool> placement_dirty{false};    // the placement must be written back
-  std::atomic<bool> stepped_aside{false};      // float's on-top suspended for a full screen
-  std::atomic<bool> shortcut_available{true};  // result of the last shortcut registration
-  std::atomic<bool> moving{false};             // we are moving the float ourselves
+  std::atomic<bool> placement_dirty{false};  // the placement must be written back
+  std::atomic<bool> stepped_aside{false};    // float's on-top suspended for a full screen
+  // The last definite answer about the shortcut: a pending registration leaves the earlier
+  // answer in place until the desktop's own answer arrives (so the two never race).
+  std::atomic<ShortcutStatus> shortcut_status{ShortcutStatus::kActive};
+  // Whether a tray host shows our icon; until the platform tells, assume it does.
+  std::atomic<bool> tray_host_present{true};
+  // The notice that the program runs on without a tray icon went out in this run.
+  std::atomic<bool> hostless_notice_sent{false};
+  std::atomic<bool> moving{false};  // we are moving the float ourselves
 
  private:
   std::mutex store_mutex_;

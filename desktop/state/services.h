@@ -19,9 +19,9 @@ namespace kestro {
 class NotificationPort {
  public:
   virtual ~NotificationPort() = default;
-  // Whether notifications of this program are blocked; waits at most 2 seconds, and answers
-  // false when no answer came in time.
-  virtual bool notifications_blocked() = 0;
+  // Whether and why notifications of this program are blocked; waits at most 2 seconds, and
+  // answers kNone when no answer came in time.
+  virtual NotificationBlock notifications_blocked() = 0;
   // Posts the test reminder in the native language; never waits for the notification.
   virtual void send_test_reminder() = 0;
 };

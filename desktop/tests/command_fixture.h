@@ -29,13 +29,13 @@ namespace kestro::testing {
 // Notifications without a reminder thread: the blocked answer is chosen by the test.
 class FakeNotifications : public NotificationPort {
  public:
-  bool notifications_blocked() override {
+  NotificationBlock notifications_blocked() override {
     blocked_queries.fetch_add(1);
     return blocked.load();
   }
   void send_test_reminder() override { test_reminders.fetch_add(1); }
 
-  std::atomic<bool> blocked{false};
+  std::atomic<NotificationBlock> blocked{NotificationBlock::kNone};
   std::atomic<int> blocked_queries{0};
   std::atomic<int> test_reminders{0};
 };

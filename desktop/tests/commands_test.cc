@@ -23,15 +23,15 @@ using testing::kSettings;
 
 TEST(CommandTableTest, GrantsFollowTheWindowsOfEachCommand) {
   auto table = command_table();
-  ASSERT_EQ(table.size(), 30u);
+  ASSERT_EQ(table.size(), 31u);
   std::set<std::string_view> names;
   for (const auto& spec : table) names.insert(spec.name);
-  EXPECT_EQ(names.size(), 30u) << "command names are unique";
+  EXPECT_EQ(names.size(), 31u) << "command names are unique";
 
   Permissions permissions = Permissions::from_table();
   std::set<std::string> main = permissions.granted("main");
   std::set<std::string> floating = permissions.granted("float");
-  EXPECT_EQ(main.size(), 24u);
+  EXPECT_EQ(main.size(), 25u);
   EXPECT_EQ(floating.size(), 18u);
   EXPECT_TRUE(main.count("allow-get-app-settings") && floating.count("allow-get-app-settings"));
   EXPECT_TRUE(floating.count("allow-float-release-input-focus"));
@@ -39,6 +39,8 @@ TEST(CommandTableTest, GrantsFollowTheWindowsOfEachCommand) {
   EXPECT_TRUE(floating.count("allow-open-easy-day"));
   EXPECT_FALSE(main.count("allow-open-easy-day"));
   EXPECT_FALSE(floating.count("allow-get-tasks"));
+  EXPECT_TRUE(main.count("allow-quit-app"));
+  EXPECT_FALSE(floating.count("allow-quit-app")) << "only Settings offers the way out";
   EXPECT_TRUE(permissions.granted("settings").empty());
 }
 

@@ -104,12 +104,12 @@ TEST_F(NotificationsTest, RefusedToastLeavesOneLineOnStandardErrorAndTheThreadGo
   EXPECT_EQ(notifications().shown_toasts()[0].title, "kept");
 }
 
-TEST_F(NotificationsTest, BlockedQueryAnswersThePlatformSetting) {
-  EXPECT_FALSE(notifications().notifications_blocked());
-  platform_.set_notifications_blocked(true);
-  EXPECT_TRUE(notifications().notifications_blocked());
-  platform_.set_notifications_blocked(false);
-  EXPECT_FALSE(notifications().notifications_blocked());
+TEST_F(NotificationsTest, BlockedQueryAnswersThePlatformsReason) {
+  for (NotificationBlock block : {NotificationBlock::kNone, NotificationBlock::kNoService,
+                                  NotificationBlock::kRefused, NotificationBlock::kNone}) {
+    platform_.set_notifications_blocked(block);
+    EXPECT_EQ(notifications().notifications_blocked(), block);
+  }
 }
 
 TEST_F(NotificationsTest, ToastsFromManyThreadsAllArrive) {
@@ -156,10 +156,10 @@ TEST_F(NotificationsTest, TestReminderSpeaksTheResolvedLanguage) {
 // A notifier whose blocked query hangs until the test lets it go.
 class HangingPlatform : public HeadlessPlatform {
  public:
-  bool notifications_blocked() override {
+  NotificationBlock notifications_blocked() override {
     entered_.store(true);
     release_.wait();
-    return true;
+    return NotificationBlock::kRefused;
   }
   void release() { release_promise_.set_value(); }
   std::atomic<bool> entered_{false};
@@ -179,7 +179,7 @@ TEST(NotificationsTimeoutTest, BlockedQueryGivesUpAfterItsLimitAndToastsStillQue
   Notifications* notifications = &(*runtime)->reminders();
 
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(notifications->notifications_blocked());
+  EXPECT_EQ(notifications->notifications_blocked(), NotificationBlock::kNone);
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(platform.entered_.load());
   EXPECT_GE(waited, kBlockedQueryTimeout);

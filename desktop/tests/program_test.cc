@@ -19,13 +19,16 @@
 #include "core/testing/test_store.h"
 #include "desktop/app/launch_messages.h"
 #include "desktop/float/float_window.h"
+#include "desktop/i18n/translate.h"
 #include "desktop/platform/headless_platform.h"
 #include "desktop/tray/tray.h"
+#include "desktop/windows/main_window.h"
 
 namespace kestro {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using testing::TempDir;
 
 TEST(FirstWindowsTest, FollowsTheFloatAutostartAndReminders) {
@@ -430,6 +433,57 @@ TEST_F(ProgramTest, ToggleFloatLaunchesToggleTheFloatAndLeaveTheMainWindowAlone)
     EXPECT_TRUE(float_visible_becomes(false));
     EXPECT_FALSE(platform_.window("main")->visible);
   });
+}
+
+// Without a tray host nothing on screen is left once the last window closes: the user hears
+// once per run how to come back and how to quit; with a host, the icon says it all.
+TEST_F(ProgramTest, WithoutATrayHostTheFirstLastWindowCloseIsAnnouncedOnce) {
+  switch_reminder_on();
+  run({}, [this](AppRuntime& runtime) {
+    EXPECT_TRUE(platform_.user_closes_window("main"));
+    ASSERT_TRUE(show_main_window(runtime.services()));
+    ASSERT_TRUE(platform_.set_tray_host(false));
+    EXPECT_THAT(runtime.call("main", "get_app_settings").json,
+                HasSubstr(R"("trayAvailable":false)"));
+    for (int closes = 0; closes < 2; ++closes) {
+      EXPECT_TRUE(platform_.user_closes_window("main"));
+      ASSERT_TRUE(show_main_window(runtime.services()));
+    }
+  });
+  // The reminder thread has shown what was queued by the time the runtime is gone.
+  const auto shown = platform_.notifications();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, translate("en", "tray.hostless.title"));
+  EXPECT_THAT(shown[0].body, HasSubstr("kestro --quit"));
+  EXPECT_THAT(platform_.broadcast_events(), ::testing::Contains("kestro://settings-changed"));
+}
+
+TEST_F(ProgramTest, ADesktopsLaterShortcutAnswerReachesTheSettings) {
+  put_setting("shortcut.enabled", "true");
+  platform_.set_shortcut_answer(ShortcutStatus::kPending);
+  run({}, [this](AppRuntime& runtime) {
+    EXPECT_FALSE(platform_.press_shortcut()) << "nothing bound while the desktop asks";
+    ASSERT_TRUE(platform_.settle_shortcut(ShortcutStatus::kUnsupported));
+    EXPECT_THAT(runtime.call("main", "get_app_settings").json,
+                HasSubstr(R"("shortcutUnavailableReason":"unsupported")"));
+  });
+  run({}, [this](AppRuntime& runtime) {
+    ASSERT_TRUE(platform_.settle_shortcut(ShortcutStatus::kActive));
+    EXPECT_TRUE(platform_.press_shortcut());
+    EXPECT_THAT(runtime.call("main", "get_app_settings").json,
+                HasSubstr(R"("shortcutAvailable":true)"));
+  });
+}
+
+TEST_F(ProgramTest, SettingsQuitEndsTheProgramAndKeepsThePlacement) {
+  switch_reminder_on();
+  EXPECT_EQ(run({},
+                [](AppRuntime& runtime) {
+                  runtime.state().with_placement([](FloatPlacement& p) { p.x = 33; });
+                  EXPECT_TRUE(runtime.call("main", "quit_app").ok);
+                }),
+            0);
+  EXPECT_THAT(stored("float.placement"), HasSubstr(R"("x":33)"));
 }
 
 }  // namespace

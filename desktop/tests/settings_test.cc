@@ -5,6 +5,7 @@
 
 #include "desktop/settings/settings.h"
 #include "desktop/tests/command_fixture.h"
+#include "desktop/tray/shortcut.h"
 
 namespace kestro {
 namespace {
@@ -35,8 +36,9 @@ TEST_F(SettingsTest, FreshInstallation) {
             R"({"theme":"system","language":"system","floatEnabled":false,"floatVisible":false,)"
             R"("floatOnTop":false,"floatMode":"micro","floatGlass":false,)"
             R"("floatIntroDismissed":false,"autostart":false,"shortcutEnabled":false,)"
-            R"("shortcutAvailable":true,"version":"0.3.0","onboarded":false,)"
-            R"("notificationsBlocked":false})");
+            R"("shortcutAvailable":true,"shortcutUnavailableReason":null,"version":"0.3.0",)"
+            R"("onboarded":false,"notificationsBlocked":false,)"
+            R"("notificationsBlockedReason":null,"trayAvailable":true})");
   EXPECT_EQ(notifications_.blocked_queries.load(), 0) << "reminders off: nobody is asked";
 }
 
@@ -47,11 +49,27 @@ TEST_F(SettingsTest, OnboardedOnceAnyTaskEverExisted) {
 }
 
 TEST_F(SettingsTest, NotificationsBlockedOnlyAskedWithAReminderOn) {
-  notifications_.blocked = true;
+  notifications_.blocked = NotificationBlock::kRefused;
   EXPECT_EQ(settings()["notificationsBlocked"], false);
+  EXPECT_EQ(settings()["notificationsBlockedReason"], nullptr);
   ok("main", "set_preferences", R"({"preferences":{"reminderEvening":true}})");
   EXPECT_EQ(settings()["notificationsBlocked"], true);
   EXPECT_EQ(notifications_.blocked_queries.load(), 1);
+}
+
+TEST_F(SettingsTest, BlockedNotificationsSayWhy) {
+  ok("main", "set_preferences", R"({"preferences":{"reminderMorning":true}})");
+  const std::pair<NotificationBlock, Json> cases[] = {
+      {NotificationBlock::kNone, nullptr},
+      {NotificationBlock::kNoService, "noService"},
+      {NotificationBlock::kRefused, "refused"},
+  };
+  for (const auto& [block, reason] : cases) {
+    notifications_.blocked = block;
+    Json read = settings();
+    EXPECT_EQ(read["notificationsBlocked"], block != NotificationBlock::kNone);
+    EXPECT_EQ(read["notificationsBlockedReason"], reason);
+  }
 }
 
 TEST_F(SettingsTest, FailuresKeepTheEarlierStepsAndAnnounceNoSettings) {
@@ -148,6 +166,44 @@ TEST_F(SettingsTest, ShortcutHeldElsewhereIsReportedNotFailed) {
   ok("main", "update_app_settings", R"({"patch":{"shortcutEnabled":true}})");
   EXPECT_TRUE(platform_.shortcut_registered());
   EXPECT_EQ(settings()["shortcutAvailable"], true);
+}
+
+TEST_F(SettingsTest, ShortcutTellsTakenKeysFromADesktopWithoutGrabs) {
+  for (auto [answer, reason] : {std::pair{ShortcutStatus::kTaken, "taken"},
+                                std::pair{ShortcutStatus::kUnsupported, "unsupported"}}) {
+    platform_.set_shortcut_answer(answer);
+    ok("main", "update_app_settings", R"({"patch":{"shortcutEnabled":true}})");
+    Json read = settings();
+    EXPECT_EQ(read["shortcutAvailable"], false);
+    EXPECT_EQ(read["shortcutUnavailableReason"], reason);
+    ok("main", "update_app_settings", R"({"patch":{"shortcutEnabled":false}})");
+    EXPECT_EQ(settings()["shortcutUnavailableReason"], nullptr);
+  }
+}
+
+// Invariant: a registration the desktop answers later never overwrites its own answer, and
+// an answer for a shortcut switched off meanwhile changes nothing.
+TEST_F(SettingsTest, APendingShortcutTakesTheDesktopsLaterAnswer) {
+  platform_.set_shortcut_answer(ShortcutStatus::kPending);
+  ok("main", "update_app_settings", R"({"patch":{"shortcutEnabled":true}})");
+  EXPECT_EQ(settings()["shortcutAvailable"], true) << "no complaint while the desktop asks";
+  events();
+
+  shortcut_settled(*services_, ShortcutStatus::kUnsupported);
+  EXPECT_EQ(settings()["shortcutUnavailableReason"], "unsupported");
+  EXPECT_THAT(events(), ElementsAre(kSettings));
+
+  // Switching on again while registered asks nothing new; the earlier answer stands until
+  // the desktop's next one.
+  ok("main", "update_app_settings", R"({"patch":{"shortcutEnabled":true}})");
+  shortcut_settled(*services_, ShortcutStatus::kActive);
+  EXPECT_EQ(settings()["shortcutAvailable"], true);
+
+  ok("main", "update_app_settings", R"({"patch":{"shortcutEnabled":false}})");
+  events();
+  shortcut_settled(*services_, ShortcutStatus::kTaken);
+  EXPECT_EQ(settings()["shortcutAvailable"], true);
+  EXPECT_THAT(events(), IsEmpty());
 }
 
 TEST_F(SettingsTest, AutostartFollowsThePlatform) {

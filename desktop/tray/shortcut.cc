@@ -5,10 +5,26 @@
 namespace kestro {
 
 void sync_shortcut(AppServices& services) {
-  bool enabled = get_bool_setting(services.state, kShortcutEnabledSetting);
-  services.platform.unregister_shortcut();
-  bool available = enabled ? services.platform.register_shortcut() : true;
-  services.state.shortcut_available.store(available);
+  if (!get_bool_setting(services.state, kShortcutEnabledSetting)) {
+    services.platform.unregister_shortcut();
+    services.state.shortcut_status.store(ShortcutStatus::kActive);
+    return;
+  }
+  // Registering again while registered keeps the one registration, and a grab that failed
+  // before is tried again; a desktop that asks the user is not asked twice.
+  const ShortcutStatus status = services.platform.register_shortcut();
+  if (status != ShortcutStatus::kPending) services.state.shortcut_status.store(status);
+}
+
+void shortcut_settled(AppServices& services, ShortcutStatus status) {
+  if (status == ShortcutStatus::kPending) return;
+  if (!get_bool_setting(services.state, kShortcutEnabledSetting)) return;
+  services.state.shortcut_status.store(status);
+  services.events.emit(kEventSettingsChanged);
+}
+
+bool shortcut_available(ShortcutStatus status) {
+  return status == ShortcutStatus::kActive || status == ShortcutStatus::kPending;
 }
 
 }  // namespace kestro

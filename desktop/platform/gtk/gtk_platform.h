@@ -1,13 +1,16 @@
 // GtkPlatform: the platform seam on GTK 3 + WebKitGTK 4.1 under X11: windows holding web
 // views of the built-in page, the page channel (one script message handler per window, so a
 // call knows its window), events run as script in every window, the single-instance socket,
-// the tray (ayatana), the shortcut (keybinder), notifications (libnotify), XDG autostart,
-// monitors and the X11 foreground window.
+// the tray (ayatana) and whether a tray host shows it, the shortcut (keybinder in X11
+// sessions, the desktop's GlobalShortcuts portal in Wayland ones), notifications (libnotify),
+// the appearance portal's colour scheme, XDG autostart, monitors and the X11 foreground
+// window.
 // Threads: built on the thread that then calls run(), after gtk_init. Every outbound
 // operation may be called from any thread; it runs on the loop thread (waiting at most
 // MainThread's bound). Listener calls arrive on the loop thread.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -82,10 +85,10 @@ class GtkPlatform : public Platform {
   PlatformResult create_tray(const std::string& tooltip,
                              const std::vector<TrayMenuItem>& items) override;
   PlatformResult set_tray_menu(const std::vector<TrayMenuItem>& items) override;
-  bool register_shortcut() override;
+  ShortcutStatus register_shortcut() override;
   void unregister_shortcut() override;
   PlatformResult show_notification(const Notification& notification) override;
-  bool notifications_blocked() override;
+  NotificationBlock notifications_blocked() override;
   PlatformResult enable_autostart() override;
   PlatformResult disable_autostart() override;
   Result<bool, std::string> autostart_enabled() override;
@@ -94,6 +97,7 @@ class GtkPlatform : public Platform {
 
   struct Window;  // one window with its web view; loop thread only
   struct Tray;
+  struct DesktopBus;  // the session-bus services followed: tray host, portals; loop thread only
 
   // For the GTK signal handlers (loop thread only).
   PlatformListener* listener() const { return listener_; }
@@ -109,6 +113,12 @@ class GtkPlatform : public Platform {
   PlatformResult create_on_main(const WindowSpec& spec);
   void destroy_on_main(const std::string& label);
   void create_context();
+  // desktop_bus.cc: following the tray host and the colour scheme, and the shortcut portal.
+  void start_desktop_bus();
+  void stop_desktop_bus();
+  void watch_tray_host();
+  ShortcutStatus bind_portal_shortcut();
+  void close_portal_shortcut();
   std::string handle_request(const std::string& text);
 
   const GtkPlatformOptions options_;
@@ -121,7 +131,10 @@ class GtkPlatform : public Platform {
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
   std::unique_ptr<Tray> tray_;
   bool shortcut_bound_ = false;
+  std::unique_ptr<DesktopBus> bus_;
   bool notify_ready_ = false;
+  // The notification service answered our last notification with an error of its own.
+  std::atomic<bool> notify_refused_{false};
   std::optional<InstanceLock> instance_lock_;
   std::unique_ptr<InstanceServer> instance_server_;
   std::mutex forwarded_mutex_;

@@ -21,6 +21,7 @@
 #include "desktop/instance/instance_messages.h"
 #include "desktop/notify/notifications.h"
 #include "desktop/notify/reminder_icon.h"
+#include "desktop/platform/gtk/desktop_bus.h"
 #include "desktop/platform/gtk/gtk_platform.h"
 #include "desktop/platform/gtk/gtk_window.h"
 #include "desktop/state/identity.h"
@@ -117,6 +118,28 @@ void set_default_window_icon() {
   g_strfreev(names);
   if (icons) gtk_window_set_default_icon_list(icons);
   g_list_free_full(icons, g_object_unref);
+}
+
+// Whether `error` says that nobody answers for the notification service (as opposed to a
+// service that answered with an error of its own).
+bool no_service(const GError* error) {
+  if (!error) return false;
+  if (error->domain == G_IO_ERROR) return error->code == G_IO_ERROR_TIMED_OUT;
+  if (error->domain != G_DBUS_ERROR) return false;
+  switch (error->code) {
+    case G_DBUS_ERROR_SERVICE_UNKNOWN:
+    case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+    case G_DBUS_ERROR_NO_REPLY:
+    case G_DBUS_ERROR_TIMEOUT:
+    case G_DBUS_ERROR_TIMED_OUT:
+    case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+    case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+    case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+    case G_DBUS_ERROR_DISCONNECTED:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void write_icon(const std::string& path) {
@@ -275,11 +298,13 @@ GtkPlatform::GtkPlatform(GtkPlatformOptions options) : options_(std::move(option
   // The web process starts as soon as the first view exists; the context comes first.
   create_context();
   set_default_window_icon();
+  start_desktop_bus();
 }
 
 GtkPlatform::~GtkPlatform() {
   instance_server_.reset();
   unregister_shortcut();
+  stop_desktop_bus();
   for (auto& [label, window] : windows_) gtk_widget_destroy(window->window);
   windows_.clear();
   if (tray_) {
@@ -470,6 +495,9 @@ PlatformResult GtkPlatform::create_tray(const std::string& tooltip,
     app_indicator_set_secondary_activate_target(tray->indicator, activate);
     app_indicator_set_status(tray->indicator, APP_INDICATOR_STATUS_ACTIVE);
     tray_ = std::move(tray);
+    // The indicator registers with a watcher that comes later by itself; whether anyone
+    // shows it is what the listener hears.
+    watch_tray_host();
     return {};
   });
 }
@@ -488,10 +516,11 @@ PlatformResult GtkPlatform::set_tray_menu(const std::vector<TrayMenuItem>& items
 
 // ---- Shortcut ----------------------------------------------------------------------------
 
-bool GtkPlatform::register_shortcut() {
-  return main_.call<bool>(
+ShortcutStatus GtkPlatform::register_shortcut() {
+  return main_.call<ShortcutStatus>(
       [this] {
-        if (shortcut_bound_) return true;
+        if (wayland_session()) return bind_portal_shortcut();
+        if (shortcut_bound_) return ShortcutStatus::kActive;
         keybinder_init();
         // Keybinder reports presses only (never the release).
         shortcut_bound_ = keybinder_bind(
@@ -501,9 +530,10 @@ bool GtkPlatform::register_shortcut() {
               if (self->listener()) self->listener()->shortcut_pressed();
             },
             this);
-        return shortcut_bound_;
+        // A grab fails when another client holds the same keys.
+        return shortcut_bound_ ? ShortcutStatus::kActive : ShortcutStatus::kTaken;
       },
-      false);
+      ShortcutStatus::kTaken);
 }
 
 void GtkPlatform::unregister_shortcut() {
@@ -511,6 +541,7 @@ void GtkPlatform::unregister_shortcut() {
       [this] {
         if (shortcut_bound_) keybinder_unbind_all(kShortcut);
         shortcut_bound_ = false;
+        close_portal_shortcut();
         return true;
       },
       false);
@@ -525,6 +556,8 @@ PlatformResult GtkPlatform::show_notification(const Notification& notification) 
     NotifyNotification* shown = notify_notification_new(
         notification.title.c_str(), notification.body.c_str(), notification.icon_path.c_str());
     notify_notification_set_app_name(shown, identity::kMainWindowTitle);
+    // Lets the desktop's per-application notification settings find us.
+    notify_notification_set_hint_string(shown, "desktop-entry", identity::kIdentifier);
     struct Click {
       GtkPlatform* platform;
       std::uint64_t id;
@@ -545,22 +578,24 @@ PlatformResult GtkPlatform::show_notification(const Notification& notification) 
     GError* error = nullptr;
     if (!notify_notification_show(shown, &error)) {
       std::string text = error ? error->message : "the notification service refused it";
+      notify_refused_.store(!no_service(error));
       if (error) g_error_free(error);
       g_object_unref(shown);
       return unexpected(text);
     }
+    notify_refused_.store(false);
     return {};
   });
 }
 
-bool GtkPlatform::notifications_blocked() {
+NotificationBlock GtkPlatform::notifications_blocked() {
   // Asked on the caller's thread over its own bus call: GDBus is thread-safe and the GTK
   // thread stays free.
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (!bus) {
     if (error) g_error_free(error);
-    return true;
+    return NotificationBlock::kNoService;
   }
   GVariant* answer = g_dbus_connection_call_sync(
       bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
@@ -568,11 +603,13 @@ bool GtkPlatform::notifications_blocked() {
       G_DBUS_CALL_FLAGS_NONE, kNotifyQueryMs, nullptr, &error);
   g_object_unref(bus);
   if (!answer) {
+    const bool missing = no_service(error);
     if (error) g_error_free(error);
-    return true;
+    return missing ? NotificationBlock::kNoService : NotificationBlock::kRefused;
   }
   g_variant_unref(answer);
-  return false;
+  // A service that is there can still turn ours away; only our last try tells.
+  return notify_refused_.load() ? NotificationBlock::kRefused : NotificationBlock::kNone;
 }
 
 // ---- Autostart -----------------------------------------------------------------------------
@@ -641,7 +678,10 @@ std::string GtkPlatform::locale_name() {
 std::optional<bool> GtkPlatform::system_prefers_dark() {
   using R = std::optional<bool>;
   return main_.call<R>(
-      []() -> R {
+      [this]() -> R {
+        // The desktop's own colour scheme, where its portal told one, decides over the theme.
+        if (bus_ && bus_->scheme == 1) return true;
+        if (bus_ && bus_->scheme == 2) return false;
         GtkSettings* settings = gtk_settings_get_default();
         if (!settings) return std::nullopt;
         gboolean prefer_dark = FALSE;

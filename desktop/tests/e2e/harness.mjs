@@ -112,6 +112,7 @@ export async function cleanup() {
     await program.exited;
   }
   for (const driver of [...drivers]) await driver.quit().catch(() => {});
+  for (const bus of [...buses]) await bus.stop();
 }
 
 // Processes running our binary (the test's own and any stray ones), by pid.
@@ -223,8 +224,9 @@ export async function presetSetting(user, key, value) {
 
 // ---- Tray and notifications ----------------------------------------------------------------
 
-export async function trayMenu() {
-  return JSON.parse(await sh("/usr/bin/python3", [path.join(here, "tray_client.py"), "menu"]));
+// `env` names the bus (a private bus's env); the desktop's own bus by default.
+export async function trayMenu(env = process.env) {
+  return JSON.parse(await sh("/usr/bin/python3", [path.join(here, "tray_client.py"), "menu"], { env }));
 }
 
 export async function clickTray(label) {
@@ -237,6 +239,77 @@ export async function notifications() {
   const shown = (history.data?.[0] ?? []).map((n) => n.summary.data);
   const displayed = Number((await sh("dunstctl", ["count", "displayed"])).trim());
   return { shown, displayed };
+}
+
+// ---- A desktop of the test's own making -------------------------------------------------------
+
+const buses = new Set();
+
+async function ended(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const exit = new Promise((resolve) => child.once("exit", resolve));
+  child.kill("SIGTERM");
+  if (!(await Promise.race([exit.then(() => true), new Promise((r) => setTimeout(() => r(false), 3000))]))) {
+    child.kill("SIGKILL");
+    await exit;
+  }
+}
+
+// A session bus of its own for `user`'s program, on which no service starts by itself: the
+// program finds exactly the services the test starts there (start("fake_portal.py", args,
+// NAME) waits until NAME is owned). Ends with cleanup(), or stop().
+export async function privateBus(user) {
+  const daemon = spawn("dbus-daemon", [`--config-file=${path.join(here, "test-bus.conf")}`, "--nofork", "--print-address=1"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const address = await new Promise((resolve, reject) => {
+    let text = "";
+    daemon.stdout.on("data", (data) => {
+      text += data;
+      if (text.includes("\n")) resolve(text.split("\n")[0].trim());
+    });
+    daemon.on("exit", () => reject(new Error("the test bus did not start")));
+  });
+  const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: address };
+  user.env.DBUS_SESSION_BUS_ADDRESS = address;
+  const services = [];
+  const bus = {
+    env,
+    async names() {
+      const out = await sh("dbus-send", [`--bus=${address}`, "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"]);
+      return [...out.matchAll(/string "([^"]*)"/g)].map((m) => m[1]);
+    },
+    async start(script, args, name) {
+      const child = spawn("/usr/bin/python3", [path.join(here, script), ...args], { env, stdio: "ignore" });
+      services.push(child);
+      await waitFor(async () => (await bus.names()).includes(name), { what: `${name} on the test bus` });
+      return child;
+    },
+    stopService: ended,
+    // Calls `method` (interface.member) of `object` at `destination`; answers the one string
+    // it returns, if any.
+    async call(destination, object, method, ...args) {
+      const out = await sh("dbus-send", [`--bus=${address}`, "--print-reply", `--dest=${destination}`, object, method, ...args]);
+      const text = out.match(/string "([\s\S]*)"\s*$/);
+      return text ? text[1] : null;
+    },
+    async stop() {
+      buses.delete(bus);
+      for (const child of services) await ended(child);
+      await ended(daemon);
+    },
+  };
+  buses.add(bus);
+  return bus;
+}
+
+// The average colour of window `id` on screen, as lightness from 0 (black) to 1 (white).
+export async function windowLightness(id) {
+  const out = await sh("import", ["-silent", "-window", String(id), "-resize", "1x1!", "txt:-"]);
+  // "# ImageMagick pixel enumeration: 1,1,MAX,srgb" then "0,0: (R,G,B...)".
+  const max = Number(out.match(/enumeration: \d+,\d+,(\d+)/)[1]);
+  const [r, g, b] = out.match(/0,0: \(([^)]*)\)/)[1].split(",").map((v) => Number(v) / max);
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
 }
 
 // ---- WebDriver --------------------------------------------------------------------------------

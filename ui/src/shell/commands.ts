@@ -51,6 +51,7 @@ interface CommandTable {
   float_hide: [Record<string, never>, null];
   float_request_input_focus: [Record<string, never>, null];
   float_release_input_focus: [{ returnFocus: boolean }, null];
+  quit_app: [Record<string, never>, null];
 }
 
 export type CommandName = keyof CommandTable;
@@ -112,6 +113,7 @@ export function createCommands(transport: Transport) {
     floatHide: () => call('float_hide', none),
     floatRequestInputFocus: () => call('float_request_input_focus', none),
     floatReleaseInputFocus: (returnFocus: boolean) => call('float_release_input_focus', { returnFocus }),
+    quitApp: () => call('quit_app', none),
   };
 }
 

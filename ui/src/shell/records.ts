@@ -128,9 +128,15 @@ export interface AppSettings {
   autostart: boolean;
   shortcutEnabled: boolean;
   shortcutAvailable: boolean;
+  /** Why the shortcut is unavailable: another app holds the keys, or the desktop lets no app grab keys. */
+  shortcutUnavailableReason: 'taken' | 'unsupported' | null;
   version: string;
   onboarded: boolean;
   notificationsBlocked: boolean;
+  /** Why notifications are blocked: no notification service runs, or the one that runs refuses ours. */
+  notificationsBlockedReason: 'noService' | 'refused' | null;
+  /** False when no tray host shows the tray icon: the program then offers its own way to quit. */
+  trayAvailable: boolean;
 }
 
 export interface AppSettingsPatch {

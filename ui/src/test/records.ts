@@ -79,9 +79,12 @@ export function appSettings(overrides: Partial<AppSettings> = {}): AppSettings {
     autostart: false,
     shortcutEnabled: false,
     shortcutAvailable: true,
+    shortcutUnavailableReason: null,
     version: '0.3.0',
     onboarded: true,
     notificationsBlocked: false,
+    notificationsBlockedReason: null,
+    trayAvailable: true,
     ...overrides,
   };
 }

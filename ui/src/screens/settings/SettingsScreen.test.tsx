@@ -1,4 +1,4 @@
-import { act, fireEvent as domEvent, screen, waitFor } from '@testing-library/preact';
+import { act, cleanup, fireEvent as domEvent, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { failWith, fakeBackend, fireEvent } from '../../test/fakeBackend';
 import { appSettings, todayView } from '../../test/records';
@@ -182,13 +182,35 @@ describe('settings screen', () => {
       expect(sentPatches(backend)).toEqual([]);
     });
 
+    const bindByHand = "Bind the command kestro --toggle-float to a key in your system's keyboard settings instead.";
     it.each([
-      [{ shortcutEnabled: true, shortcutAvailable: false }, true],
-      [{ shortcutEnabled: true, shortcutAvailable: true }, false],
-      [{ shortcutEnabled: false, shortcutAvailable: false }, false],
-    ])('with %j the shortcut hint shows: %s', async (settings, shows) => {
+      [{ shortcutEnabled: true, shortcutAvailable: false, shortcutUnavailableReason: 'taken' }, `Another app is using this shortcut. ${bindByHand}`],
+      [{ shortcutEnabled: true, shortcutAvailable: false, shortcutUnavailableReason: 'unsupported' }, `This desktop doesn't let apps grab keys. ${bindByHand}`],
+      [{ shortcutEnabled: true, shortcutAvailable: true }, null],
+      [{ shortcutEnabled: false, shortcutAvailable: false, shortcutUnavailableReason: 'taken' }, null],
+    ] as const)('with %j the shortcut hint reads %j', async (settings, hint) => {
       await openSettings({}, settings);
-      expect(screen.queryByText('Another app is using this shortcut.') !== null).toBe(shows);
+      const described = switchNamed('Show or hide FLOAT with Ctrl\\+Alt\\+N').getAttribute('aria-describedby');
+      expect(described ? document.getElementById(described)?.textContent : null).toBe(hint);
+    });
+
+    it.each([
+      ['refused', "Notifications are turned off for KESTRO. in your system settings, so reminders can't appear."],
+      ['noService', "No notification service is running on this desktop, so reminders can't appear."],
+    ] as const)('blocked notifications (%s) say why', async (reason, text) => {
+      await openSettings({ reminderMorning: true }, { notificationsBlocked: true, notificationsBlockedReason: reason });
+      expect(screen.getByRole('status').textContent).toBe(text);
+    });
+
+    it('offers its own way to quit only while no tray icon can be shown', async () => {
+      const backend = await openSettings({}, { trayAvailable: false });
+      expect(screen.getByText(/^Your desktop shows no tray icons/)).toBeTruthy();
+      screen.getByRole('button', { name: 'Quit KESTRO.' }).click();
+      await act(async () => undefined);
+      expect(backend.callsOf('quit_app')).toHaveLength(1);
+      cleanup();
+      await openSettings({}, { trayAvailable: true });
+      expect(screen.queryByRole('button', { name: 'Quit KESTRO.' })).toBeNull();
     });
 
     it.each([

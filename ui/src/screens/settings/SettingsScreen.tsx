@@ -3,6 +3,7 @@
 // side reports them, so a change appears when its settings event brings the new record.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useTranslation } from '../../i18n/context';
+import type { Translate } from '../../i18n/lookup';
 import { Button } from '../../controls/controls';
 import { CommandError } from '../../shell/commands';
 import { useCommands } from '../../shell/context';
@@ -17,6 +18,16 @@ const LANGUAGES = ['system', 'en', 'hr'] as const;
 const KINDS = ['move', 'health', 'good', 'break'] as const;
 
 type GroupId = 'desktop' | 'reminders' | 'movement' | 'suggestions' | 'quiet' | 'appearance';
+
+/** The shortcut hint: why the keys could not be had, and the command to bind by hand. */
+function shortcutHint(settings: AppSettings, t: Translate): string | null {
+  if (!settings.shortcutEnabled || settings.shortcutAvailable) return null;
+  const why =
+    settings.shortcutUnavailableReason === 'unsupported'
+      ? t('settings.float.shortcut.unsupported')
+      : t('settings.float.shortcut.unavailable');
+  return `${why} ${t('settings.float.shortcut.command')}`;
+}
 
 /** The kinds switched off after one suggestion switch changed; a kind turned off goes last. */
 export function toggledKinds(disabled: readonly string[], kind: string, on: boolean): string[] {
@@ -103,10 +114,20 @@ export function SettingsScreen(props: { settings: AppSettings }) {
         />
         <SwitchRow
           label={t('settings.float.shortcut')}
-          hint={settings.shortcutEnabled && !settings.shortcutAvailable ? t('settings.float.shortcut.unavailable') : null}
+          hint={shortcutHint(settings, t)}
           checked={settings.shortcutEnabled}
           onChange={(on) => update('desktop', { shortcutEnabled: on })}
         />
+        {!settings.trayAvailable && (
+          <div class="settings-quit">
+            <p class="settings-hint">{t('settings.quit.hint')}</p>
+            <div>
+              <Button variant="outline" onClick={() => settle('desktop', commands.quitApp())}>
+                {t('settings.quit')}
+              </Button>
+            </div>
+          </div>
+        )}
         {failure('desktop')}
       </Group>
 
@@ -142,7 +163,11 @@ export function SettingsScreen(props: { settings: AppSettings }) {
           <div class="settings-reminder-foot">
             {settings.notificationsBlocked && (
               <p class="settings-notice" role="status">
-                {t('settings.reminders.blocked')}
+                {t(
+                  settings.notificationsBlockedReason === 'noService'
+                    ? 'settings.reminders.blocked.noService'
+                    : 'settings.reminders.blocked',
+                )}
               </p>
             )}
             {!settings.autostart && <p class="settings-hint">{t('settings.reminders.running')}</p>}

@@ -90,14 +90,21 @@ describe('controls are announced with their role, their label and their hint', (
   it('on the Settings screen', async () => {
     renderWith(
       fakeBackend({ get_preferences: () => prefs }),
-      <SettingsScreen settings={appSettings({ floatEnabled: true, shortcutEnabled: true, shortcutAvailable: false })} />,
+      <SettingsScreen
+        settings={appSettings({ floatEnabled: true, shortcutEnabled: true, shortcutAvailable: false, shortcutUnavailableReason: 'taken', trayAvailable: false })}
+      />,
     );
     await waitFor(() => screen.getByText('Send a test reminder'));
     const missing = await announced([
       ['switch', 'Show KESTRO. FLOAT'],
       ['switch', 'Keep FLOAT above other windows', 'Steps aside automatically for full-screen apps and games.'],
       ['switch', 'Start when you log in'],
-      ['switch', 'Show or hide FLOAT with Ctrl+Alt+N', 'Another app is using this shortcut.'],
+      [
+        'switch',
+        'Show or hide FLOAT with Ctrl+Alt+N',
+        "Another app is using this shortcut. Bind the command kestro --toggle-float to a key in your system's keyboard settings instead.",
+      ],
+      ['button', 'Quit KESTRO.'],
       ['switch', "Today's one thing", 'Your next action, once in the morning.'],
       ['switch', 'The evening before a deadline', 'Only when something is due tomorrow.'],
       ['switch', 'Small health actions'],
