@@ -57,23 +57,38 @@ void ProgramListener::window_resized(std::string_view label) {
 
 bool ProgramListener::close_requested(std::string_view label) {
   if (label != kFloatLabel) return true;
-  // Closing the float only hides it; the feature stays on.
-  runtime_.start_action([](AppServices& services) { hide_float(services); });
+  // Closing the float only hides it; the feature stays on. With the main window gone too,
+  // nothing of the program is left on screen.
+  const bool last = !runtime_.platform().window_exists(kMainLabel);
+  runtime_.start_action([this, last](AppServices& services) {
+    hide_float(services);
+    if (last) announce_hidden();
+  });
   return false;
 }
 
 void ProgramListener::window_closed(std::string_view /*label*/) {
   Platform& platform = runtime_.platform();
-  if (platform.window_exists(kMainLabel) || platform.window_exists(kFloatLabel)) return;
+  if (platform.window_exists(kMainLabel) || platform.window_exists(kFloatLabel)) {
+    // A hidden float keeps the program running with no window on screen.
+    if (!platform.window_exists(kMainLabel) && !float_visible(runtime_.services())) {
+      announce_hidden();
+    }
+    return;
+  }
   // The last window went: the program stays in the tray only for its reminders.
   if (reminders_enabled(runtime_.state())) {
-    announce_running_without_tray(runtime_.services(), [this](std::string title, std::string body) {
-      runtime_.reminders().post_toast(std::move(title), std::move(body));
-    });
+    announce_hidden();
     return;
   }
   if (runtime_.state().placement_dirty.load()) save_placement(runtime_.state());
   platform.quit(0);
+}
+
+void ProgramListener::announce_hidden() {
+  announce_running_without_tray(runtime_.services(), [this](std::string title, std::string body) {
+    runtime_.reminders().post_toast(std::move(title), std::move(body));
+  });
 }
 
 void ProgramListener::tray_clicked() {

@@ -60,6 +60,9 @@ class ProgramListener : public PlatformListener {
  private:
   // An explicit exit: the placement is saved and the loop ends with code 0.
   void quit_program();
+  // The program runs on with nothing of it on screen: without a tray host, the user hears
+  // (once per run) how to come back and how to quit. Any thread.
+  void announce_hidden();
 
   AppRuntime& runtime_;
 };

@@ -456,6 +456,16 @@ TEST_F(ProgramTest, WithoutATrayHostTheFirstLastWindowCloseIsAnnouncedOnce) {
   EXPECT_EQ(shown[0].title, translate("en", "tray.hostless.title"));
   EXPECT_THAT(shown[0].body, HasSubstr("kestro --quit"));
   EXPECT_THAT(platform_.broadcast_events(), ::testing::Contains("kestro://settings-changed"));
+
+  // A float closed after the main window only hides: nothing is on screen then either.
+  put_setting("float.enabled", "true");
+  run({}, [this](AppRuntime&) {
+    ASSERT_TRUE(platform_.set_tray_host(false));
+    ASSERT_TRUE(platform_.show_window("float"));
+    EXPECT_TRUE(platform_.user_closes_window("main"));
+    EXPECT_FALSE(platform_.user_closes_window("float"));
+  });
+  EXPECT_EQ(platform_.notifications().size(), 2u);
 }
 
 TEST_F(ProgramTest, ADesktopsLaterShortcutAnswerReachesTheSettings) {

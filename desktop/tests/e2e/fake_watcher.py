@@ -1,6 +1,10 @@
 #!/usr/bin/python3
 """A minimal org.kde.StatusNotifierWatcher for the test bus: tray icons register with it, and
-the tests find them (bus name and object path) through its RegisteredStatusNotifierItems."""
+the tests find them (bus name and object path) through its RegisteredStatusNotifierItems.
+  fake_watcher.py [--no-host]
+--no-host: no tray host is registered until one calls RegisterStatusNotifierHost."""
+import sys
+
 import dbus
 import dbus.mainloop.glib
 import dbus.service
@@ -13,6 +17,7 @@ class Watcher(dbus.service.Object):
     def __init__(self, bus):
         super().__init__(bus, "/StatusNotifierWatcher")
         self.items = []
+        self.host = "--no-host" not in sys.argv[1:]
         bus.add_signal_receiver(self.owner_changed, "NameOwnerChanged", "org.freedesktop.DBus")
 
     def owner_changed(self, name, old, new):
@@ -31,6 +36,7 @@ class Watcher(dbus.service.Object):
 
     @dbus.service.method(WATCHER, in_signature="s")
     def RegisterStatusNotifierHost(self, service):
+        self.host = True
         self.StatusNotifierHostRegistered()
 
     @dbus.service.signal(WATCHER, signature="s")
@@ -48,7 +54,7 @@ class Watcher(dbus.service.Object):
     def _properties(self):
         return {
             "RegisteredStatusNotifierItems": dbus.Array(self.items, signature="s"),
-            "IsStatusNotifierHostRegistered": dbus.Boolean(True),
+            "IsStatusNotifierHostRegistered": dbus.Boolean(self.host),
             "ProtocolVersion": dbus.Int32(0),
         }
 

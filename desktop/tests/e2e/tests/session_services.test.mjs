@@ -124,13 +124,26 @@ test("without a tray host: one notice on the last close, the shortcut hint names
   await closeWindow(await mainWindow(program));
   await waitFor(async () => (await windowIds(MAIN_TITLE, program.child.pid)).length === 0, { what: "the main window to close" });
 
-  await bus.start("fake_watcher.py", [], WATCHER);
+  // A watcher comes, and a host registers with it after that.
+  await bus.start("fake_watcher.py", ["--no-host"], WATCHER);
+  await bus.call(WATCHER, "/StatusNotifierWatcher", `${WATCHER}.RegisterStatusNotifierHost`, "string:org.kestro.TestHost");
   await waitFor(async () => (await callInstance(user, "get_app_settings")).trayAvailable, { what: "the tray host" });
   await waitFor(async () => (await trayMenu(bus.env)).some((item) => item.label === "Quit KESTRO."), { what: "the tray icon's menu" });
 
   assert.equal(await launchOnce(user, ["--quit"]), 0);
   assert.equal((await exitOf(program)).code, 0);
   assert.equal((await notified(bus)).length, 1, "one notice in the whole run");
+});
+
+test("a portal with ReadOne decides the first look of a window", async () => {
+  const user = freshUser();
+  const bus = await privateBus(user);
+  await bus.start("fake_portal.py", ["--color-scheme", "1"], PORTAL);
+  const program = startKestro(user);
+  const main = await mainWindow(program);
+  await waitFor(async () => (await windowLightness(main)) < 0.3, { what: "a dark main window" });
+  assert.equal(await launchOnce(user, ["--quit"]), 0);
+  assert.equal((await exitOf(program)).code, 0);
 });
 
 test("blocked notifications tell a missing service from one that refuses, and clear once one shows ours", async () => {
