@@ -112,7 +112,8 @@ export function Link(
 
 /**
  * A modal dialog on the native <dialog> element, which traps focus and handles Escape itself;
- * a click on the backdrop (outside the box) closes it too.
+ * a click on the backdrop (outside the box) closes it too, but only a click that also began
+ * there: a text selection dragged out of a field ends over the backdrop and must keep the edits.
  */
 export function Dialog(props: { title: string; onClose: () => void; children: ComponentChildren; class?: string }) {
   const ref = useRef<HTMLDialogElement>(null);
@@ -138,8 +139,14 @@ export function Dialog(props: { title: string; onClose: () => void; children: Co
       props.onClose();
     }
   };
+  const pressedOnBackdrop = useRef(false);
+  const onPointerDown = (event: PointerEvent) => {
+    pressedOnBackdrop.current = event.target === ref.current;
+  };
   const onClick = (event: MouseEvent) => {
-    if (event.target === ref.current) props.onClose();
+    const fromBackdrop = pressedOnBackdrop.current;
+    pressedOnBackdrop.current = false;
+    if (fromBackdrop && event.target === ref.current) props.onClose();
   };
   return (
     <dialog
@@ -149,6 +156,7 @@ export function Dialog(props: { title: string; onClose: () => void; children: Co
       aria-modal="true"
       onCancel={onCancel}
       onKeyDown={onKeyDown}
+      onPointerDown={onPointerDown}
       onClick={onClick}
     >
       <div class="dialog-box">
@@ -163,4 +171,14 @@ export function Dialog(props: { title: string; onClose: () => void; children: Co
 
 export function Eyebrow(props: { children: ComponentChildren; class?: string }) {
   return <p class={`eyebrow${props.class ? ` ${props.class}` : ''}`}>{props.children}</p>;
+}
+
+/** A failure under a form or a group, announced as an alert; the native words in small print. */
+export function ErrorNote(props: { message: { text: string; detail: string | null }; class?: string }) {
+  return (
+    <div class={`form-error${props.class ? ` ${props.class}` : ''}`} role="alert">
+      <p>{props.message.text}</p>
+      {props.message.detail && <p class="form-error-detail">{props.message.detail}</p>}
+    </div>
+  );
 }

@@ -196,7 +196,9 @@ describe('micro layout', () => {
     await act(async () => fireEvent('kestro://data-changed'));
     await settle();
     expect(backend.callsOf('respond')).toEqual([{ key: 'task:t1', eventType: 'complete' }]);
-    expect(screen.getByText(title)).toBeTruthy();
+    expect(screen.getByText(title, { selector: '.float-title' })).toBeTruthy();
+    // Announced through the live region that the layout held from the start.
+    expect(screen.getByRole('status').textContent).toBe(title);
     expect(screen.queryByRole('button', { name: 'Undo' })).toBeNull();
     const ask = screen.queryByRole('button', { name: 'What should I do now?' });
     expect(ask !== null).toBe(asks);
@@ -308,17 +310,27 @@ describe('quick-add field', () => {
     expect(backend.callsOf('float_release_input_focus')).toEqual([{ returnFocus: false }]);
   });
 
-  it('keeps the text and the keyboard when adding fails, until Escape', async () => {
+  it('keeps the text and the keyboard when adding fails, says why, until Escape', async () => {
     const { backend, field } = await openField();
-    backend.on('add_task', failWith('invalid input: title is empty'));
+    backend.on('add_task', failWith('database error: disk I/O error'));
     typeInto(field, 'Buy stamps');
     domEvent.keyDown(field, { key: 'Enter' });
     await settle();
     expect(field.value).toBe('Buy stamps');
+    expect(screen.getByRole('alert').textContent).toBe('Your change could not be saved.database error: disk I/O error');
     expect(backend.callsOf('float_release_input_focus')).toEqual([]);
     domEvent.keyDown(field, { key: 'Escape' });
     await settle();
     expect(backend.callsOf('float_release_input_focus')).toEqual([{ returnFocus: true }]);
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('takes a pasted title longer than the limit whole and names the limit', async () => {
+    const { field } = await openField();
+    typeInto(field, 'x'.repeat(2000));
+    await settle();
+    expect(field.value).toHaveLength(2000);
+    expect(screen.getByRole('alert').textContent).toBe('The title is too long: at most 500 characters.');
   });
 });
 

@@ -10,7 +10,7 @@ import type { AppSettings, TodayView } from '../../shell/records';
 import type { TodayState } from '../../shell/state';
 import { isCompletable, type NextActionState } from '../today/nextAction';
 import { MovementCard } from '../today/MovementCard';
-import { NextCard } from '../today/NextCard';
+import { NextCard, settledTexts } from '../today/NextCard';
 import { Valley } from '../today/Valley';
 import { WinsList } from '../today/WinsList';
 import { QuickAdd } from './QuickAdd';
@@ -47,17 +47,28 @@ export function FloatMicro(props: { settings: AppSettings; view: TodayView; card
   const { t } = useTranslation();
   const { view, card } = props;
   const current = card.current as NextActionState['current'] | null;
-  if (!current) return <FloatHead settings={props.settings} />;
+  const settled = card.justDone ? settledTexts(t, view) : null;
+  // In place from the start, like the card's: the settled title is announced when it appears.
+  const announcement = (
+    <p class="visually-hidden" role="status" aria-live="polite">
+      {settled?.headline ?? ''}
+    </p>
+  );
+  if (!current) {
+    return (
+      <>
+        <FloatHead settings={props.settings} />
+        {announcement}
+      </>
+    );
+  }
 
   let body;
-  if (card.justDone) {
-    const title = view.dayComplete
-      ? t(view.easyDay.active ? 'wins.complete.easy' : 'wins.complete')
-      : t('today.done.headline');
+  if (settled) {
     body = (
-      <div class="float-action is-settled" aria-live="polite">
+      <div class="float-action is-settled">
         <div class="float-action-text">
-          <p class="float-title">{title}</p>
+          <p class="float-title">{settled.headline}</p>
           {!view.dayComplete && (
             <Link class="float-ask" onClick={card.ask}>
               {t('today.ask')}
@@ -91,6 +102,7 @@ export function FloatMicro(props: { settings: AppSettings; view: TodayView; card
   return (
     <>
       <FloatHead settings={props.settings} />
+      {announcement}
       {body}
       <footer class="float-foot">
         <span class="float-foot-label">{t('movement.eyebrow')}</span>

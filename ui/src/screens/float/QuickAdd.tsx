@@ -3,17 +3,20 @@
 // window the user came from, or to wherever the user clicked instead.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useTranslation } from '../../i18n/context';
+import { ErrorNote } from '../../controls/controls';
 import { Icon } from '../../controls/icons';
 import { ignoreFailure } from '../../shell/commands';
 import { useCommands } from '../../shell/context';
+import { errorMessage, titleIsTooLong, titleTooLong, type ErrorMessage } from '../../shell/errors';
 import type { QuickAddRequest } from './FloatLayouts';
-
-const TITLE_MAX = 500;
 
 export function QuickAdd(props: { request: QuickAddRequest }) {
   const { t } = useTranslation();
   const commands = useCommands();
   const [text, setText] = useState('');
+  const [failure, setFailure] = useState<ErrorMessage | null>(null);
+  // Kept whole, however long: the limit is the store's, and it says so instead of cutting.
+  const error = titleIsTooLong(text) ? titleTooLong(t) : failure;
   const field = useRef<HTMLInputElement>(null);
   // Whether the keyboard was asked for and not yet given back.
   const holding = useRef(false);
@@ -61,35 +64,45 @@ export function QuickAdd(props: { request: QuickAddRequest }) {
         giveBack(true);
         return;
       }
-      commands.addTask({ title }).then(() => {
-        setText('');
-        giveBack(true);
-      }, ignoreFailure);
+      commands.addTask({ title }).then(
+        () => {
+          setText('');
+          setFailure(null);
+          giveBack(true);
+        },
+        (reason: unknown) => setFailure(errorMessage(reason, t)),
+      );
     } else if (event.key === 'Escape') {
       event.preventDefault();
       setText('');
+      setFailure(null);
       giveBack(true);
     }
   };
 
   const label = t('task.add.placeholder');
   return (
-    <div class="float-add">
-      <Icon name="plus" />
-      <input
-        ref={field}
-        class="float-add-field"
-        type="text"
-        value={text}
-        maxLength={TITLE_MAX}
-        placeholder={label}
-        aria-label={label}
-        onPointerDown={takeKeyboard}
-        onFocus={takeKeyboard}
-        onBlur={() => giveBack(false)}
-        onInput={(event) => setText((event.currentTarget as HTMLInputElement).value)}
-        onKeyDown={onKeyDown}
-      />
+    <div class="float-add-box">
+      <div class="float-add">
+        <Icon name="plus" />
+        <input
+          ref={field}
+          class="float-add-field"
+          type="text"
+          value={text}
+          placeholder={label}
+          aria-label={label}
+          onPointerDown={takeKeyboard}
+          onFocus={takeKeyboard}
+          onBlur={() => giveBack(false)}
+          onInput={(event) => {
+            setText((event.currentTarget as HTMLInputElement).value);
+            setFailure(null);
+          }}
+          onKeyDown={onKeyDown}
+        />
+      </div>
+      {error && <ErrorNote class="float-add-error" message={error} />}
     </div>
   );
 }

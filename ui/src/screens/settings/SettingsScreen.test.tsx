@@ -115,7 +115,29 @@ describe('settings screen', () => {
     switchNamed('Short breaks').click();
     await act(async () => undefined);
     expect(switchNamed('Short breaks').checked).toBe(false);
-    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('database error: disk full'));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('Your change could not be saved.database error: disk full'));
+  });
+
+  // Each class of native failure reads in the user's language; the native words follow in
+  // small print, as they are, for whoever has to look into it.
+  it.each([
+    ['en', 'database error: disk I/O error', 'Your change could not be saved.'],
+    ['hr', 'database error: disk I/O error', 'Promjena nije spremljena.'],
+    ['en', 'invalid argument `preferences` for command `set_preferences`: weekly goal out of range', 'This value is not accepted.'],
+    ['hr', 'invalid input: weekly goal out of range', 'Ta vrijednost nije prihvaćena.'],
+    ['hr', 'not found', 'To više ne postoji.'],
+    ['en', 'this data was created by a newer version of KESTRO. Please update the app.', 'This data was created by a newer version of KESTRO. Please update the app.'],
+    ['hr', 'this data was created by a newer version of KESTRO. Please update the app.', 'Ove je podatke stvorila novija verzija aplikacije KESTRO. Ažuriraj aplikaciju.'],
+    ['en', 'cannot reach the notification service', 'The system could not do this.'],
+    ['hr', 'cannot create /home/u/.config/autostart: Permission denied', 'Sustav to nije uspio učiniti.'],
+  ] as const)('%s: "%s" reads as "%s"', async (language, native, text) => {
+    const backend = await openSettings({}, {}, language);
+    backend.on('update_app_settings', failWith(native));
+    (screen.getAllByRole('switch')[0] as HTMLElement).click();
+    await act(async () => undefined);
+    const alert = await waitFor(() => screen.getByRole('alert'));
+    expect(alert.querySelector('p')?.textContent).toBe(text);
+    expect(alert.querySelector('.form-error-detail')?.textContent).toBe(native);
   });
 
   describe('reminders', () => {
@@ -231,7 +253,9 @@ describe('settings screen', () => {
       backend.on('update_app_settings', failWith('the autostart file could not be written'));
       switchNamed('Start when you log in').click();
       await act(async () => undefined);
-      await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('the autostart file could not be written'));
+      await waitFor(() =>
+        expect(screen.getByRole('alert').textContent).toBe('The system could not do this.the autostart file could not be written'),
+      );
       expect(switchNamed('Start when you log in').checked).toBe(false);
     });
   });

@@ -4,9 +4,9 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useTranslation } from '../../i18n/context';
 import type { Translate } from '../../i18n/lookup';
-import { Button } from '../../controls/controls';
-import { CommandError } from '../../shell/commands';
+import { Button, ErrorNote } from '../../controls/controls';
 import { useCommands } from '../../shell/context';
+import { errorMessage, type ErrorMessage } from '../../shell/errors';
 import type { AppSettings, AppSettingsPatch, Preferences } from '../../shell/records';
 import { ChoiceField, Group, SwitchRow, TimeField } from './fields';
 
@@ -42,7 +42,7 @@ export function SettingsScreen(props: { settings: AppSettings }) {
   const [prefs, setPrefs] = useState<Preferences | null>(null);
   // Two edits can come before the next render; each merges into the latest copy, not a stale one.
   const latest = useRef<Preferences | null>(null);
-  const [failures, setFailures] = useState<Partial<Record<GroupId, string>>>({});
+  const [failures, setFailures] = useState<Partial<Record<GroupId, ErrorMessage>>>({});
 
   useEffect(() => {
     let alive = true;
@@ -62,10 +62,7 @@ export function SettingsScreen(props: { settings: AppSettings }) {
   const settle = (group: GroupId, work: Promise<unknown>) => {
     work.then(
       () => setFailures((previous) => ({ ...previous, [group]: undefined })),
-      (error: unknown) => {
-        const text = error instanceof CommandError ? error.message : String(error);
-        setFailures((previous) => ({ ...previous, [group]: text }));
-      },
+      (error: unknown) => setFailures((previous) => ({ ...previous, [group]: errorMessage(error, t) })),
     );
   };
 
@@ -81,12 +78,10 @@ export function SettingsScreen(props: { settings: AppSettings }) {
 
   if (!prefs) return null;
 
-  const failure = (group: GroupId) =>
-    failures[group] ? (
-      <p class="form-error settings-error" role="alert">
-        {failures[group]}
-      </p>
-    ) : null;
+  const failure = (group: GroupId) => {
+    const message = failures[group];
+    return message ? <ErrorNote class="settings-error" message={message} /> : null;
+  };
   const anyReminder = prefs.reminderMorning || prefs.reminderEvening;
   const kindOn = (kind: string) => !prefs.disabledKinds.includes(kind);
 
@@ -142,6 +137,7 @@ export function SettingsScreen(props: { settings: AppSettings }) {
         {prefs.reminderMorning && (
           <TimeField
             label={t('settings.reminders.at')}
+            name={t('settings.reminders.atFor', { reminder: t('settings.reminders.morning') })}
             minute={prefs.reminderMorningMinute}
             onChange={(minute) => edit('reminders', { reminderMorningMinute: minute })}
           />
@@ -155,6 +151,7 @@ export function SettingsScreen(props: { settings: AppSettings }) {
         {prefs.reminderEvening && (
           <TimeField
             label={t('settings.reminders.at')}
+            name={t('settings.reminders.atFor', { reminder: t('settings.reminders.evening') })}
             minute={prefs.reminderEveningMinute}
             onChange={(minute) => edit('reminders', { reminderEveningMinute: minute })}
           />

@@ -116,6 +116,9 @@ describe('controls are announced with their role, their label and their hint', (
       ['button', 'Send a test reminder'],
     ]);
     expect(missing).toEqual([]);
+    // The two reminder times, both shown as "At", are told apart by their reminder.
+    const times = [...document.querySelectorAll<HTMLElement>('.time-input')].slice(0, 2).map((input) => computeAccessibleName(input));
+    expect(times).toEqual(["Today's one thing: at", 'The evening before a deadline: at']);
   });
 
   it('on the last onboarding step', async () => {

@@ -82,14 +82,18 @@ export function ChoiceField<T extends string | number>(props: {
   );
 }
 
-/** A minute of the day as a time input; a cleared or unreadable value changes nothing. */
-export function TimeField(props: { label: string; minute: number; onChange: (minute: number) => void }) {
+/**
+ * A minute of the day as a time input; a cleared or unreadable value changes nothing. `name`
+ * names the input where its visible label alone would not tell it from a neighbour.
+ */
+export function TimeField(props: { label: string; name?: string; minute: number; onChange: (minute: number) => void }) {
   return (
     <label class="time-field">
       <span class="field-caption">{props.label}</span>
       <input
         type="time"
         class="field time-input"
+        aria-label={props.name}
         value={minuteOfDayText(props.minute)}
         onChange={(event) => {
           const minute = minuteOfDayFromText((event.currentTarget as HTMLInputElement).value);

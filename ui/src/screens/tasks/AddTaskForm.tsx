@@ -2,28 +2,29 @@
 import type { Ref } from 'preact';
 import { useState } from 'preact/hooks';
 import { useTranslation } from '../../i18n/context';
-import { Button } from '../../controls/controls';
+import { Button, ErrorNote } from '../../controls/controls';
 import { Icon } from '../../controls/icons';
 import { useCommands } from '../../shell/context';
 import type { LocalDate } from '../../shell/format';
-import { errorText } from '../../shell/transport';
+import { errorMessage, titleIsTooLong, titleTooLong, type ErrorMessage } from '../../shell/errors';
 import { emptyFields, TaskFields, type FieldsValue } from './TaskFields';
-
-export const TITLE_LIMIT = 500;
 
 export function AddTaskForm(props: { today: LocalDate; inputRef?: Ref<HTMLInputElement> }) {
   const { t } = useTranslation();
   const commands = useCommands();
   const [title, setTitle] = useState('');
   const [fields, setFields] = useState<FieldsValue>(emptyFields);
-  const [error, setError] = useState<string | null>(null);
+  const [failure, setFailure] = useState<ErrorMessage | null>(null);
   const [busy, setBusy] = useState(false);
   const hasTitle = title.trim().length > 0;
+  // A title over the limit says so while it is typed or pasted, and is kept whole: the field has
+  // no length limit of its own, which would cut a paste without a word.
+  const error = titleIsTooLong(title) ? titleTooLong(t) : failure;
 
   const reset = () => {
     setTitle('');
     setFields(emptyFields);
-    setError(null);
+    setFailure(null);
   };
 
   const submit = (event: Event) => {
@@ -32,7 +33,7 @@ export function AddTaskForm(props: { today: LocalDate; inputRef?: Ref<HTMLInputE
     setBusy(true);
     commands
       .addTask({ title, dueDate: fields.dueDate, importance: fields.importance, estimateMinutes: fields.estimateMinutes })
-      .then(reset, (failure: unknown) => setError(errorText(failure)))
+      .then(reset, (reason: unknown) => setFailure(errorMessage(reason, t)))
       .finally(() => setBusy(false));
   };
 
@@ -44,11 +45,13 @@ export function AddTaskForm(props: { today: LocalDate; inputRef?: Ref<HTMLInputE
           ref={props.inputRef}
           class="add-task-title"
           type="text"
-          maxLength={TITLE_LIMIT}
           placeholder={t('task.add.placeholder')}
           aria-label={t('task.title.label')}
           value={title}
-          onInput={(event) => setTitle((event.currentTarget as HTMLInputElement).value)}
+          onInput={(event) => {
+            setTitle((event.currentTarget as HTMLInputElement).value);
+            setFailure(null);
+          }}
           onKeyDown={(event) => {
             if (event.key === 'Escape') {
               event.preventDefault();
@@ -60,11 +63,7 @@ export function AddTaskForm(props: { today: LocalDate; inputRef?: Ref<HTMLInputE
       {hasTitle && (
         <div class="add-task-details">
           <TaskFields today={props.today} value={fields} onChange={setFields} />
-          {error && (
-            <p class="form-error" role="alert">
-              {error}
-            </p>
-          )}
+          {error && <ErrorNote message={error} />}
           <div class="form-actions">
             <Button variant="primary" type="submit" disabled={busy}>
               {t('task.add.submit')}

@@ -1,12 +1,11 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { useTranslation } from '../../i18n/context';
-import { Button, Dialog } from '../../controls/controls';
+import { Button, Dialog, ErrorNote } from '../../controls/controls';
 import { useCommands } from '../../shell/context';
 import type { LocalDate } from '../../shell/format';
 import type { Task } from '../../shell/records';
-import { errorText } from '../../shell/transport';
+import { errorMessage, titleIsTooLong, titleTooLong, type ErrorMessage } from '../../shell/errors';
 import { TaskFields, type FieldsValue } from './TaskFields';
-import { TITLE_LIMIT } from './AddTaskForm';
 
 export function EditTaskDialog(props: { task: Task; today: LocalDate; onClose: () => void }) {
   const { t } = useTranslation();
@@ -17,11 +16,12 @@ export function EditTaskDialog(props: { task: Task; today: LocalDate; onClose: (
     importance: props.task.importance,
     estimateMinutes: props.task.estimateMinutes,
   });
-  const [error, setError] = useState<string | null>(null);
+  const [failure, setFailure] = useState<ErrorMessage | null>(null);
   const [busy, setBusy] = useState(false);
   const titleRef = useRef<HTMLInputElement>(null);
   useEffect(() => titleRef.current?.focus(), []);
   const canSave = title.trim().length > 0 && !busy;
+  const error = titleIsTooLong(title) ? titleTooLong(t) : failure;
 
   const save = (event: Event) => {
     event.preventDefault();
@@ -34,8 +34,8 @@ export function EditTaskDialog(props: { task: Task; today: LocalDate; onClose: (
         importance: fields.importance,
         estimateMinutes: fields.estimateMinutes,
       })
-      .then(props.onClose, (failure: unknown) => {
-        setError(errorText(failure));
+      .then(props.onClose, (reason: unknown) => {
+        setFailure(errorMessage(reason, t));
         setBusy(false);
       });
   };
@@ -47,17 +47,15 @@ export function EditTaskDialog(props: { task: Task; today: LocalDate; onClose: (
           ref={titleRef}
           class="field"
           type="text"
-          maxLength={TITLE_LIMIT}
           aria-label={t('task.title.label')}
           value={title}
-          onInput={(event) => setTitle((event.currentTarget as HTMLInputElement).value)}
+          onInput={(event) => {
+            setTitle((event.currentTarget as HTMLInputElement).value);
+            setFailure(null);
+          }}
         />
         <TaskFields today={props.today} value={fields} onChange={setFields} />
-        {error && (
-          <p class="form-error" role="alert">
-            {error}
-          </p>
-        )}
+        {error && <ErrorNote message={error} />}
         <div class="dialog-actions">
           <Button variant="primary" type="submit" disabled={!canSave}>
             {t('action.save')}

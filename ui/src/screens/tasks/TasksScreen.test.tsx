@@ -68,13 +68,36 @@ describe('add-task form', () => {
     expect(screen.queryByRole('button', { name: 'Add task' })).toBeNull();
   });
 
-  it('shows the error text and keeps what was typed when adding fails', async () => {
-    renderWith(fakeBackend({ add_task: failWith('invalid input: title is too long') }), <AddTaskForm today={TODAY} />);
-    const title = screen.getByRole('textbox', { name: 'Task' }) as HTMLInputElement;
+  it.each([
+    ['en', 'invalid input: title is too long', 'The title is too long: at most 500 characters.', null],
+    ['hr', 'invalid input: title is too long', 'Naslov je predugačak: najviše 500 znakova.', null],
+    ['en', 'database error: disk I/O error', 'Your change could not be saved.', 'database error: disk I/O error'],
+    ['hr', 'database error: disk I/O error', 'Promjena nije spremljena.', 'database error: disk I/O error'],
+  ] as const)('%s: a failed add says "%s" in the language, keeping what was typed', async (language, native, text, detail) => {
+    renderWith(fakeBackend({ add_task: failWith(native) }), <AddTaskForm today={TODAY} />, language);
+    const title = screen.getByRole('textbox') as HTMLInputElement;
     type(title, 'Something');
-    await act(async () => screen.getByRole('button', { name: 'Add task' }).click());
-    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('invalid input: title is too long'));
+    await act(async () => (screen.getByRole('button', { name: language === 'en' ? 'Add task' : 'Dodaj zadatak' }) as HTMLElement).click());
+    const alert = await waitFor(() => screen.getByRole('alert'));
+    expect(alert.querySelector('p')?.textContent).toBe(text);
+    expect(alert.querySelector('.form-error-detail')?.textContent ?? null).toBe(detail);
     expect(title.value).toBe('Something');
+  });
+
+  it('takes a pasted title longer than the limit whole and says so before anything is sent', async () => {
+    const backend = fakeBackend({ add_task: failWith('invalid input: title is too long') });
+    renderWith(backend, <AddTaskForm today={TODAY} />);
+    const title = screen.getByRole('textbox', { name: 'Task' }) as HTMLInputElement;
+    expect(title.maxLength).toBe(-1);
+    const long = 'ž'.repeat(2000);
+    type(title, long);
+    expect(screen.getByRole('alert').textContent).toBe('The title is too long: at most 500 characters.');
+    await act(async () => screen.getByRole('button', { name: 'Add task' }).click());
+    expect(backend.callsOf('add_task')).toHaveLength(1);
+    expect(title.value).toBe(long);
+    // 500 characters after trimming are within the limit: the message goes.
+    type(title, `  ${'ž'.repeat(500)}  `);
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('Escape empties the title, the fields and the error', async () => {
@@ -143,8 +166,30 @@ describe('edit-task dialog', () => {
     const onClose = vi.fn();
     renderWith(fakeBackend({ update_task: failWith('not found') }), <EditTaskDialog task={editing} today={TODAY} onClose={onClose} />);
     await act(async () => screen.getByRole('button', { name: 'Save' }).click());
-    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('not found'));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('It no longer exists.not found'));
     expect(onClose).not.toHaveBeenCalled();
+  });
+
+  it('closes on the backdrop only for a click that began there, not for a selection dragged out of the field', () => {
+    const onClose = vi.fn();
+    renderWith(fakeBackend(), <EditTaskDialog task={editing} today={TODAY} onClose={onClose} />);
+    const dialog = document.querySelector('dialog') as HTMLDialogElement;
+    const title = screen.getByRole('textbox', { name: 'Task' });
+    // Pressed in the field, released over the backdrop: the click lands on the dialog itself.
+    domEvent.pointerDown(title);
+    domEvent.click(dialog);
+    expect(onClose).not.toHaveBeenCalled();
+    domEvent.pointerDown(dialog);
+    domEvent.click(dialog);
+    expect(onClose).toHaveBeenCalledOnce();
+  });
+
+  it('keeps a pasted title longer than the limit whole, with the limit named', () => {
+    renderWith(fakeBackend(), <EditTaskDialog task={editing} today={TODAY} onClose={() => undefined} />, 'hr');
+    const title = screen.getByRole('textbox') as HTMLInputElement;
+    type(title, 'a'.repeat(501));
+    expect(title.value).toHaveLength(501);
+    expect(screen.getByRole('alert').textContent).toBe('Naslov je predugačak: najviše 500 znakova.');
   });
 
   it.each([

@@ -109,6 +109,17 @@ describe('answering the card', () => {
     expect(screen.queryByText('One less thing to carry.') !== null).toBe(hasDetail);
   });
 
+  it('announces the settled state through a polite live region that was there from the start', async () => {
+    show(todayView());
+    const region = screen.getByRole('status');
+    expect([region.getAttribute('aria-live'), region.textContent]).toEqual(['polite', '']);
+    await click('Done');
+    await waitFor(() => expect(region.textContent).toBe('Done. One less thing to carry.'));
+    expect(screen.getByRole('status')).toBe(region);
+    await click('What should I do now?');
+    expect(region.textContent).toBe('');
+  });
+
   it('asking again shows the suggestion the refreshed view holds', async () => {
     show(todayView());
     await click('Done');

@@ -1,10 +1,11 @@
 // The next-action card: one suggestion with its reason and one-tap answers, or the settled
 // state right after Done. Drawn in the colours for text on art; the float reuses it.
 import { useTranslation } from '../../i18n/context';
+import type { Translate } from '../../i18n/lookup';
 import { Button, Chip, Chips, Eyebrow } from '../../controls/controls';
 import { Sparkle } from '../../controls/icons';
 import type { Commands } from '../../shell/commands';
-import type { AvailableMinutes, TodayView } from '../../shell/records';
+import type { AvailableMinutes, Suggestion, TodayView } from '../../shell/records';
 import { isCompletable, isRespondable, useNextAction, type NextActionState } from './nextAction';
 import { EasyLine } from './EasyLine';
 
@@ -31,30 +32,52 @@ export function NextCard(props: NextCardProps) {
   const own = useNextAction(view, props.commands);
   const card = props.card ?? own;
   const current = card.current;
-  if (!current) return null;
+  const settled = card.justDone ? settledTexts(t, view) : null;
+  // In place from the start, and kept through every change below it: a live region added
+  // together with its content is not announced by every screen reader.
+  return (
+    <>
+      <p class="visually-hidden" role="status" aria-live="polite">
+        {settled ? [settled.headline, settled.detail].filter(Boolean).join(' ') : ''}
+      </p>
+      {current && settled && <SettledCard settled={settled} card={card} />}
+      {current && !settled && <SuggestionCard {...props} card={card} current={current} />}
+    </>
+  );
+}
 
-  if (card.justDone) {
-    const headline = view.dayComplete
-      ? t(view.easyDay.active ? 'wins.complete.easy' : 'wins.complete')
-      : t('today.done.headline');
-    return (
-      <section class="next-card is-settled" aria-live="polite">
-        <h2 class="next-headline">{headline}</h2>
-        {!view.dayComplete && <p class="next-detail">{t('today.done.detail')}</p>}
-        <div class="next-actions">
-          <Button variant="primary" onClick={card.ask}>
-            {t('today.ask')}
+/** What the card says right after Done; the float's small layout says the same. */
+export function settledTexts(t: Translate, view: TodayView): { headline: string; detail: string | null } {
+  const headline = view.dayComplete
+    ? t(view.easyDay.active ? 'wins.complete.easy' : 'wins.complete')
+    : t('today.done.headline');
+  return { headline, detail: view.dayComplete ? null : t('today.done.detail') };
+}
+
+function SettledCard(props: { settled: { headline: string; detail: string | null }; card: NextActionState }) {
+  const { t } = useTranslation();
+  const { card, settled } = props;
+  return (
+    <section class="next-card is-settled">
+      <h2 class="next-headline">{settled.headline}</h2>
+      {settled.detail && <p class="next-detail">{settled.detail}</p>}
+      <div class="next-actions">
+        <Button variant="primary" onClick={card.ask}>
+          {t('today.ask')}
+        </Button>
+        {card.justDone?.kind !== 'break' && (
+          <Button variant="quiet" onClick={card.undo}>
+            {t('action.undo')}
           </Button>
-          {card.justDone.kind !== 'break' && (
-            <Button variant="quiet" onClick={card.undo}>
-              {t('action.undo')}
-            </Button>
-          )}
-        </div>
-      </section>
-    );
-  }
+        )}
+      </div>
+    </section>
+  );
+}
 
+function SuggestionCard(props: NextCardProps & { card: NextActionState; current: Suggestion }) {
+  const { t } = useTranslation();
+  const { view, card, current } = props;
   const isPlan = current.kind === 'plan';
   const showNewDate = Boolean(props.onNewDate && current.taskId && current.detailKey === OVERDUE_DETAIL);
   const alternatives = view.next.alternatives.filter((alternative) => alternative.key !== current.key);
