@@ -22,22 +22,15 @@
 #include "cli/routing.h"
 #include "cli/terminal_text.h"
 #include "desktop/i18n/translate.h"
+#include "desktop/platform/user_locale.h"
 #include "desktop/state/identity.h"
 
 namespace kestro::cli {
 namespace {
 
-// The user's locale as the desktop backend reads it: the first of LC_ALL, LC_MESSAGES and LANG
-// that is set and names a real locale.
+// The user's locale as the desktop backend reads it: LANGUAGE first, then the locale.
 std::string environment_locale() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    const std::string locale(value);
-    if (locale == "C" || locale == "POSIX") continue;
-    return locale;
-  }
-  return {};
+  return user_locale_name(process_environment);
 }
 
 bool set_and_not_empty(const char* name) {

@@ -11,6 +11,8 @@ KESTRO_DEBIAN_PACKAGES=(
   libnotify-dev libglib2.0-dev-bin
   xvfb xauth dbus dbus-x11 openbox xcompmgr dunst xdotool faketime webkit2gtk-driver
   x11-utils imagemagick python3-dbus python3-gi
+  # The page's tests paste from the X clipboard, as a user copies text from another program.
+  xclip
   # Wayland sessions for the desktop tests: headless compositors with Xwayland.
   weston xwayland mutter
   # Packaging: icons rendered from their drawing, the Debian package and its checks, and the

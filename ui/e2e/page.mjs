@@ -11,7 +11,7 @@ import { FLOAT_TITLE, KESTRO, MAIN_TITLE, kestroProcesses, sh, waitFor, windowId
 export const shotDir = path.resolve(path.dirname(KESTRO ?? '.'), '../../e2e-shots');
 
 const ENTER = '\uE007';
-export const keys = { ENTER, ESCAPE: '\uE00C', TAB: '\uE004' };
+export const keys = { ENTER, ESCAPE: '\uE00C', TAB: '\uE004', CONTROL: '\uE009' };
 
 export class Page {
   constructor(session) {

@@ -3,8 +3,9 @@
 // screen at both window sizes. Run through ui/scripts/e2e.sh.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { cleanup, freshUser, webdriverSession } from '../../desktop/tests/e2e/harness.mjs';
-import { Page } from './page.mjs';
+import { Page, keys } from './page.mjs';
 
 const CLOCK = '2026-03-10 09:00:00'; // a Tuesday morning
 const SIZES = { min: [760, 560], default: [1120, 780] };
@@ -82,6 +83,45 @@ describe('a first day', () => {
     await app.waitForText('.toast span', 'Task deleted.');
     await app.click('Undo');
     await app.waitForText('.task-title', 'Call the dentist');
+  });
+});
+
+describe('a title longer than the limit', () => {
+  // Put on the X clipboard by another program, as a user copies it from elsewhere.
+  const setClipboard = (text) => {
+    const copied = spawnSync('xclip', ['-selection', 'clipboard'], { input: text, stdio: ['pipe', 'ignore', 'ignore'], timeout: 10000 });
+    assert.equal(copied.status, 0);
+  };
+
+  it('is pasted whole, kept on a failed add and named with the limit in the user\'s language', async () => {
+    const walk = await app.tabWalk('.add-task');
+    assert.deepEqual([walk.reached, walk.ringless], [walk.controls, []]);
+    const before = (await app.command('get_tasks')).ok.open.length;
+    const long = `${'Sort out the attic, the garage and the garden shed before spring. '.repeat(30)}End.`;
+    setClipboard(long);
+    const field = await app.element('.add-task-title');
+    await field.click();
+    await app.session.actions().keyDown(keys.CONTROL).sendKeys('v').keyUp(keys.CONTROL).perform();
+    await app.until(async () => (await field.getAttribute('value')) === long, 'the whole paste in the field');
+    await app.waitForText('.add-task .form-error p', 'The title is too long: at most 500 characters.');
+    await app.click('Add task', '.add-task');
+    await app.waitForText('.add-task .form-error p', 'The title is too long: at most 500 characters.');
+    assert.equal(await field.getAttribute('value'), long);
+    assert.equal((await app.command('get_tasks')).ok.open.length, before);
+    await app.screenshot('tasks-title-too-long-en');
+
+    await app.command('update_app_settings', { patch: { language: 'hr' } });
+    await app.waitForText('.add-task .form-error p', 'Naslov je predugačak: najviše 500 znakova.');
+    await app.screenshot('tasks-title-too-long-hr');
+    await app.command('update_app_settings', { patch: { language: 'en' } });
+    await app.waitForLook('en', 'dark');
+
+    // A blank title stays a no-op; Escape leaves nothing behind.
+    await field.sendKeys(keys.ESCAPE);
+    await field.sendKeys('   ', keys.ENTER);
+    assert.equal((await app.command('get_tasks')).ok.open.length, before);
+    assert.deepEqual(await app.texts('.add-task .form-error'), []);
+    await field.sendKeys(keys.ESCAPE);
   });
 });
 

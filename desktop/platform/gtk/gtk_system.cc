@@ -24,6 +24,7 @@
 #include "desktop/platform/gtk/desktop_bus.h"
 #include "desktop/platform/gtk/gtk_platform.h"
 #include "desktop/platform/gtk/gtk_window.h"
+#include "desktop/platform/user_locale.h"
 #include "desktop/state/identity.h"
 
 namespace kestro::gtk {
@@ -666,13 +667,7 @@ Result<bool, std::string> GtkPlatform::autostart_enabled() {
 // ---- User environment ----------------------------------------------------------------------
 
 std::string GtkPlatform::locale_name() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value && std::strcmp(value, "C") != 0 && std::strcmp(value, "POSIX") != 0) {
-      return value;
-    }
-  }
-  return "";
+  return user_locale_name(process_environment);
 }
 
 std::optional<bool> GtkPlatform::system_prefers_dark() {

@@ -14,13 +14,16 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "desktop/platform/gtk/first_paint.h"
 #include "desktop/platform/gtk/gtk_platform.h"
 #include "desktop/platform/gtk/gtk_window.h"
 #include "desktop/platform/gtk/page_scheme.h"
 #include "desktop/platform/gtk/renderer.h"
+#include "desktop/platform/user_locale.h"
 
 namespace kestro::gtk {
 
@@ -105,7 +108,10 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   return FALSE;
 }
 
-void on_drag(WebKitUserContentManager*, JSCValue*, gpointer data) {
+// The page asks to move its window (null) or to resize it by a side edge ("left" or "right"):
+// the window has no frame for the window manager to offer either. The window manager then
+// follows the pointer and keeps the size limits; the result arrives as configure events.
+void on_drag(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* window = static_cast<GtkPlatform::Window*>(data);
   GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window->window));
   GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
@@ -113,7 +119,21 @@ void on_drag(WebKitUserContentManager*, JSCValue*, gpointer data) {
   int x = 0;
   int y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
-  gtk_window_begin_move_drag(GTK_WINDOW(window->window), 1, x, y, gtk_get_current_event_time());
+  GtkWindow* gtk_window = GTK_WINDOW(window->window);
+  const guint32 time = gtk_get_current_event_time();
+  JSCValue* message = result ? webkit_javascript_result_get_js_value(result) : nullptr;
+  if (message && jsc_value_is_string(message)) {
+    char* edge = jsc_value_to_string(message);
+    const bool left = g_strcmp0(edge, "left") == 0;
+    const bool right = g_strcmp0(edge, "right") == 0;
+    g_free(edge);
+    if (left || right) {
+      gtk_window_begin_resize_drag(gtk_window, left ? GDK_WINDOW_EDGE_WEST : GDK_WINDOW_EDGE_EAST,
+                                   1, x, y, time);
+    }
+    return;  // an edge we do not know starts nothing
+  }
+  gtk_window_begin_move_drag(gtk_window, 1, x, y, time);
 }
 
 gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -215,6 +235,17 @@ void GtkPlatform::create_context() {
   g_object_unref(data);
   // One page from memory: the smallest cache model is all it needs.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // The page reads the user's languages from navigator.languages; WebKit's own guess looks at
+  // the locale only and would miss LANGUAGE, which the native texts follow.
+  std::vector<std::string> tags;
+  for (const std::string& locale : preferred_locales(process_environment))
+    tags.push_back(language_tag(locale));
+  if (!tags.empty()) {
+    std::vector<const char*> list;
+    for (const std::string& tag : tags) list.push_back(tag.c_str());
+    list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context, list.data());
+  }
   register_page_scheme(context);
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);

@@ -58,6 +58,12 @@ describe('language resolution', () => {
     ['en', 'hr-HR', 'en'],
     ['hr', 'en-US', 'hr'],
     [undefined, 'hr-HR', 'hr'],
+    // A list of preferred languages: the first one the catalogue carries wins.
+    ['system', ['de', 'hr-HR', 'en'], 'hr'],
+    ['system', ['en-GB', 'hr'], 'en'],
+    ['system', ['de-DE', 'sr'], 'en'],
+    ['system', [], 'en'],
+    ['hr', ['en'], 'hr'],
   ])('setting %s with system language "%s" gives %s', (setting, system, language) => {
     expect(resolveLanguage(setting, system)).toBe(language);
   });

@@ -43,7 +43,13 @@ export function createTranslate(language: Language, catalogue: Catalogue = catal
 }
 
 /** "system" follows the web view's language; the native side resolves the setting the same way. */
-export function resolveLanguage(setting: string | undefined, systemLanguage: string): Language {
+/**
+ * The page's language: the setting when it names one, else the first of the system's preferred
+ * languages (most wanted first, as navigator.languages lists them) that the catalogue carries.
+ */
+export function resolveLanguage(setting: string | undefined, systemLanguages: string | readonly string[]): Language {
   if (setting === 'en' || setting === 'hr') return setting;
-  return systemLanguage.toLowerCase().startsWith('hr') ? 'hr' : 'en';
+  const wanted = typeof systemLanguages === 'string' ? [systemLanguages] : systemLanguages;
+  const carried = wanted.find((tag) => /^(en|hr)([-_.@]|$)/i.test(tag));
+  return (carried ?? wanted[0] ?? '').toLowerCase().startsWith('hr') ? 'hr' : 'en';
 }

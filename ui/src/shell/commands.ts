@@ -1,6 +1,6 @@
 // The command wrapper: one typed operation per native command. Each command's arguments and
 // result are declared once, in CommandTable; a failure is logged here and rejects with a
-// CommandError carrying the native side's text unchanged (the task forms show it as is).
+// CommandError carrying the native side's text unchanged (shell/errors.ts words it for the user).
 import type {
   AppSettings,
   AppSettingsPatch,

@@ -90,8 +90,14 @@ export function useTheme(commands: Commands, settings: AppSettings | null): bool
   return dark;
 }
 
+/** The web view's preferred languages, which the native side sets from LANGUAGE and the locale. */
+function systemLanguages(): readonly string[] {
+  if (navigator.languages?.length) return navigator.languages;
+  return navigator.language ? [navigator.language] : [];
+}
+
 export function useLanguage(settings: AppSettings | null): TranslationContextValue {
-  const language = resolveLanguage(settings?.language, navigator.language ?? '');
+  const language = resolveLanguage(settings?.language, systemLanguages());
   useEffect(() => {
     document.documentElement.lang = language;
   }, [language]);

@@ -27,9 +27,15 @@ export function webkitTransport(): Transport | null {
 export const absentTransport: Transport = (command) =>
   Promise.reject(new Error(`no native side to run ${command}`));
 
-/** The float page asks the native side to start moving its window from the pointer. */
-export function startWindowDrag(): void {
-  window.webkit?.messageHandlers.kestroDrag?.postMessage(null)?.catch?.(() => undefined);
+/** A side of the float by which the user widens or narrows it. */
+export type WindowEdge = 'left' | 'right';
+
+/**
+ * The float page asks the native side to start moving its window from the pointer, or, given an
+ * edge, to start resizing it by that edge (the window manager keeps the window's size limits).
+ */
+export function startWindowDrag(edge?: WindowEdge): void {
+  window.webkit?.messageHandlers.kestroDrag?.postMessage(edge ?? null)?.catch?.(() => undefined);
 }
 
 /** The error text a failed command carries, whatever shape the transport rejected with. */

@@ -130,7 +130,7 @@ describe('float head', () => {
   ] as const)('in %s with %j, "%s" calls %s %j', async (mode, settings, label, command, args) => {
     const { backend, startDrag } = await openFloat({ floatMode: mode, ...settings });
     const button = screen.getByRole('button', { name: label });
-    domEvent.pointerDown(button, { button: 0 });
+    domEvent.mouseDown(button, { button: 0 });
     button.click();
     await settle();
     expect(backend.callsOf(command)).toEqual([args]);
@@ -145,17 +145,21 @@ describe('float head', () => {
 });
 
 describe('dragging', () => {
+  const edge = (side: string) => () => document.querySelector(`[data-edge="${side}"]`) as Element;
   it.each([
-    ['the title', () => screen.getByText('Write the report'), 0, true],
-    ['the movement line', () => screen.getByText('Movement this week'), 0, true],
-    ['the title with the secondary button', () => screen.getByText('Write the report'), 2, false],
-    ['the check', () => screen.getByRole('checkbox', { name: 'Mark as done' }), 0, false],
-    ['the check ring inside it', () => screen.getByRole('checkbox', { name: 'Mark as done' }).querySelector('circle') as Element, 0, false],
-    ['a head button', () => screen.getByRole('button', { name: 'Hide to tray' }), 0, false],
-  ])('a press on %s starts a drag: %s', async (_case, target, button, drags) => {
+    ['the title', () => screen.getByText('Write the report'), 0, [[]]],
+    ['the movement line', () => screen.getByText('Movement this week'), 0, [[]]],
+    ['the title with the secondary button', () => screen.getByText('Write the report'), 2, []],
+    ['the check', () => screen.getByRole('checkbox', { name: 'Mark as done' }), 0, []],
+    ['the check ring inside it', () => screen.getByRole('checkbox', { name: 'Mark as done' }).querySelector('circle') as Element, 0, []],
+    ['a head button', () => screen.getByRole('button', { name: 'Hide to tray' }), 0, []],
+    ['the left edge', edge('left'), 0, [['left']]],
+    ['the right edge', edge('right'), 0, [['right']]],
+    ['the right edge with the secondary button', edge('right'), 2, []],
+  ])('a press on %s starts the drags %j', async (_case, target, button, drags) => {
     const { startDrag, backend } = await openFloat();
-    domEvent.pointerDown(target(), { button });
-    expect(startDrag).toHaveBeenCalledTimes(drags ? 1 : 0);
+    domEvent.mouseDown(target(), { button });
+    expect(startDrag.mock.calls).toEqual(drags);
     expect(backend.callsOf('float_request_input_focus')).toEqual([]);
   });
 });
@@ -262,7 +266,7 @@ describe('quick-add field', () => {
   async function openField() {
     const opened = await openFloat({ floatMode: 'daily' });
     const field = screen.getByRole('textbox', { name: 'Add a task…' }) as HTMLInputElement;
-    domEvent.pointerDown(field, { button: 0 });
+    domEvent.mouseDown(field, { button: 0 });
     field.focus();
     await settle();
     return { ...opened, field };

@@ -6,7 +6,7 @@ import { ignoreFailure, type Commands } from '../../shell/commands';
 import { useCommands } from '../../shell/context';
 import type { AppSettings, TodayView } from '../../shell/records';
 import { useAppSettings, useLanguage, useTheme, useToday, useWindowReady, type TodayState } from '../../shell/state';
-import { startWindowDrag } from '../../shell/transport';
+import { startWindowDrag, type WindowEdge } from '../../shell/transport';
 import { useNextAction } from '../today/nextAction';
 import { FloatDaily, FloatMicro } from './FloatLayouts';
 
@@ -15,7 +15,7 @@ export const LOADING_HEIGHT = 120;
 /** Presses on these keep their own meaning; anywhere else a press moves the window. */
 const INTERACTIVE = 'button, input, textarea, select, a, [role="checkbox"]';
 
-export function FloatApp(props: { startDrag?: () => void }) {
+export function FloatApp(props: { startDrag?: (edge?: WindowEdge) => void }) {
   const commands = useCommands();
   const settings = useAppSettings(commands);
   const today = useToday(commands);
@@ -29,11 +29,21 @@ export function FloatApp(props: { startDrag?: () => void }) {
   }, [settings !== null, glass]);
   const fit = useFitReport(commands);
 
-  const onPointerDown = (event: PointerEvent) => {
+  // A mouse press, not a pointer press: the window manager takes the release of the previous
+  // drag, so the web view still counts the button as held and would report no new pointerdown.
+  const onMouseDown = (event: MouseEvent) => {
     if (event.button !== 0) return;
     const target = event.target as Element | null;
+    const drag = props.startDrag ?? startWindowDrag;
+    // The window has no frame of its own: its side edges are drawn here and resize it.
+    const edge = (target?.closest?.('[data-edge]') as HTMLElement | null)?.dataset.edge;
+    if (edge === 'left' || edge === 'right') {
+      event.preventDefault();
+      drag(edge);
+      return;
+    }
     if (target?.closest?.(INTERACTIVE)) return;
-    (props.startDrag ?? startWindowDrag)();
+    drag();
   };
 
   if (!settings || !today.view) {
@@ -48,7 +58,7 @@ export function FloatApp(props: { startDrag?: () => void }) {
         view={today.view}
         dark={dark}
         fit={fit}
-        onPointerDown={onPointerDown}
+        onMouseDown={onMouseDown}
       />
     </TranslationContext.Provider>
   );
@@ -60,7 +70,7 @@ function FloatLoaded(props: {
   view: TodayView;
   dark: boolean;
   fit: (element: HTMLElement | null) => void;
-  onPointerDown: (event: PointerEvent) => void;
+  onMouseDown: (event: MouseEvent) => void;
 }) {
   const commands = useCommands();
   const { view } = props;
@@ -80,8 +90,10 @@ function FloatLoaded(props: {
       key={mode}
       ref={props.fit}
       class={`float float-${mode}`}
-      onPointerDown={props.onPointerDown}
+      onMouseDown={props.onMouseDown}
     >
+      <div class="float-edge float-edge-left" data-edge="left" aria-hidden="true" />
+      <div class="float-edge float-edge-right" data-edge="right" aria-hidden="true" />
       {mode === 'micro' ? (
         <FloatMicro
           settings={props.settings}

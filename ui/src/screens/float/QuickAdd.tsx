@@ -92,7 +92,7 @@ export function QuickAdd(props: { request: QuickAddRequest }) {
           value={text}
           placeholder={label}
           aria-label={label}
-          onPointerDown={takeKeyboard}
+          onMouseDown={takeKeyboard}
           onFocus={takeKeyboard}
           onBlur={() => giveBack(false)}
           onInput={(event) => {
