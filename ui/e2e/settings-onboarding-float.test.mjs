@@ -350,9 +350,12 @@ describe('the float', () => {
     );
   });
 
-  it('reads right in both layouts, both languages and both themes, as glass on a composited screen', async () => {
-    assert.equal((await settings()).floatGlass, true);
-    assert.equal(await page.inWindow('float', () => page.script('return document.documentElement.dataset.glass')), 'true');
+  it('reads right in both layouts, both languages and both themes, as glass where the web views draw with GL', async () => {
+    // Without a GPU the web views draw on the CPU, which cannot repaint a translucent window
+    // cleanly: the float is opaque there.
+    const gpu = fs.existsSync('/dev/dri') && fs.readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
+    assert.equal((await settings()).floatGlass, gpu);
+    assert.equal(await page.inWindow('float', () => page.script('return document.documentElement.dataset.glass')), String(gpu));
     for (const [language, theme] of LOOKS) {
       await page.command('update_app_settings', { patch: { language, theme } });
       await page.inWindow('float', async () => {

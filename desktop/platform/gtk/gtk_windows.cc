@@ -553,9 +553,13 @@ void GtkPlatform::broadcast_event(std::string_view event) {
   });
 }
 
+// Besides a compositor, glass needs web views that draw with GL: drawn on the CPU, a
+// translucent window blends every repaint over what it drew before, so a control fading out or
+// a line of text changing leaves a box that grows more opaque each time.
 bool GtkPlatform::glass_supported() {
   GdkScreen* screen = gdk_screen_get_default();
-  return screen && gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen);
+  return screen && gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen) &&
+         gpu_render_node_present();
 }
 
 }  // namespace kestro::gtk
