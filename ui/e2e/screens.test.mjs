@@ -121,6 +121,7 @@ describe('a title longer than the limit', () => {
     await field.sendKeys('   ', keys.ENTER);
     assert.equal((await app.command('get_tasks')).ok.open.length, before);
     assert.deepEqual(await app.texts('.add-task .form-error'), []);
+    await app.screenshot('tasks-add-field-focused');
     await field.sendKeys(keys.ESCAPE);
   });
 });
