@@ -8,7 +8,7 @@ cli=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The language comes from the setting or the locale; start from a neutral environment.
-unset LC_ALL LC_MESSAGES LANG NO_COLOR
+unset LANGUAGE LC_ALL LC_MESSAGES LANG NO_COLOR
 
 passed=0
 failed=0
@@ -117,6 +117,10 @@ out=$(LANG=hr_HR.UTF-8 "$cli" --data-dir "$work/fresh-locale" now)
 check "a Croatian locale speaks Croatian" contains "$out" "Što već dugo odgađaš?"
 out=$(LANG=hr_HR.UTF-8 LC_ALL=en_GB.UTF-8 "$cli" --data-dir "$work/fresh-locale" now)
 check "LC_ALL wins over LANG" contains "$out" "What have you been putting off?"
+out=$(LANGUAGE=de:hr:en LC_ALL=en_GB.UTF-8 "$cli" --data-dir "$work/fresh-locale" now)
+check "LANGUAGE wins over the locale, its first language we carry" contains "$out" "Što već dugo odgađaš?"
+out=$(LANGUAGE=de LANG=hr_HR.UTF-8 "$cli" --data-dir "$work/fresh-locale" now)
+check "a LANGUAGE of languages we lack leaves it to the locale" contains "$out" "Što već dugo odgađaš?"
 
 # --- the everyday loop: add, tasks, now, done --------------------------------------------------
 d=$work/daily
