@@ -33,7 +33,7 @@ while [ $# -gt 0 ]; do
 done
 
 source scripts/deps.sh
-install_deps
+install_deps >&2
 
 if [ -z "$build_dir" ]; then
   build_dir=build/package
