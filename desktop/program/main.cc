@@ -111,5 +111,10 @@ int main(int argc, char** argv) {
       return reply.ok ? std::pair(true, reply.json) : std::pair(false, reply.error);
     });
   };
-  return kestro::run_program(platform, args, std::move(options));
+  const int code = kestro::run_program(platform, args, std::move(options));
+  // GTK ends a launcher's startup notification when the first window maps (once); a run that
+  // mapped none (handed over after all, or --quit with nothing to end) ends it here.
+  gdk_notify_startup_complete();
+  gdk_display_flush(gdk_display_get_default());
+  return code;
 }

@@ -27,7 +27,7 @@ async function listenForStartupMessages() {
   return seen;
 }
 
-test("a launch handed to the running program completes its launcher's startup notification", async () => {
+test("a launch that maps no window completes its launcher's startup notification itself", async () => {
   const seen = await listenForStartupMessages();
   const user = freshUser();
   const program = startKestro(user);
@@ -42,4 +42,9 @@ test("a launch handed to the running program completes its launcher's startup no
     await waitFor(() => seen.lines.includes(`remove: ID="${id}"`), { what: `the end of startup ${id}` });
   }
   assert.deepEqual(await exitOf(program), { code: 0, signal: null });
+
+  // With nothing running, --quit starts, finds nothing to end and maps no window.
+  const id = "kestro-test-nothing-to-quit_TIME0";
+  assert.equal(await launchOnce({ ...user, env: { ...user.env, DESKTOP_STARTUP_ID: id } }, ["--quit"]), 0);
+  await waitFor(() => seen.lines.includes(`remove: ID="${id}"`), { what: `the end of startup ${id}` });
 });
