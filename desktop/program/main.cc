@@ -62,7 +62,8 @@ void complete_launcher_startup() {
   require_x11_backend();
   if (!x_server_answers() || !gdk_init_check(nullptr, nullptr)) return;
   gdk_notify_startup_complete();
-  gdk_display_flush(gdk_display_get_default());
+  // A round trip, not a flush: the server drops what a client sent just before it went away.
+  gdk_display_sync(gdk_display_get_default());
 }
 
 }  // namespace
@@ -115,6 +116,6 @@ int main(int argc, char** argv) {
   // GTK ends a launcher's startup notification when the first window maps (once); a run that
   // mapped none (handed over after all, or --quit with nothing to end) ends it here.
   gdk_notify_startup_complete();
-  gdk_display_flush(gdk_display_get_default());
+  gdk_display_sync(gdk_display_get_default());
   return code;
 }
