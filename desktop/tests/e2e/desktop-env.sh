@@ -11,7 +11,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "${1:-}" != "--inside" ]; then
   home=$(mktemp -d /tmp/kestro-desktop.XXXXXX)
-  trap 'rm -rf "$home"' EXIT
+  # A portal activated on the test bus mounts its document store in the runtime folder and
+  # unmounts it only as it winds down after the bus: detach it first, or rm fails on it.
+  remove_home() {
+    if mountpoint -q "$home/runtime/doc" 2>/dev/null; then
+      fusermount -uz "$home/runtime/doc" 2>/dev/null || umount -l "$home/runtime/doc" 2>/dev/null || true
+    fi
+    rm -rf "$home"
+  }
+  trap remove_home EXIT
   mkdir -p "$home/runtime" "$home/config" "$home/data" "$home/cache"
   chmod 700 "$home/runtime"
   status=0
