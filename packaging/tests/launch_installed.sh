@@ -35,17 +35,16 @@ wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
   fail "WM_CLASS $(xprop -id "$window" WM_CLASS) lacks the launcher's StartupWMClass $wm_class"
 xprop -id "$window" _NET_WM_ICON | grep -q "Icon (16 x 16)" || fail "the main window has no 16 px icon"
 kestro --toggle-float || fail "kestro --toggle-float"
-float=""
+# The float is prepared before it is shown: wait for the shown window with its icon.
+float_icon=""
 for _ in $(seq 300); do
-  float=$(xdotool search --onlyvisible --name '^KESTRO\. FLOAT$' 2>/dev/null | head -n 1 || true)
-  [ -n "$float" ] && break
+  for float in $(xdotool search --onlyvisible --name '^KESTRO\. FLOAT$' 2>/dev/null || true); do
+    xprop -id "$float" _NET_WM_ICON 2>/dev/null | grep -q "Icon (16 x 16)" && float_icon=yes
+  done
+  [ -n "$float_icon" ] && break
   sleep 0.1
 done
-if [ -z "$float" ]; then
-  fail "no float after kestro --toggle-float"
-else
-  xprop -id "$float" _NET_WM_ICON | grep -q "Icon (16 x 16)" || fail "the float has no 16 px icon"
-fi
+[ -n "$float_icon" ] || fail "no float with a 16 px icon after kestro --toggle-float"
 
 kestro-cli call update_app_settings '{"patch":{"autostart":true}}' >/dev/null ||
   fail "switching autostart on"
