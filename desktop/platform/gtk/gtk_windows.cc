@@ -235,12 +235,15 @@ void GtkPlatform::create_context() {
   g_object_unref(data);
   // One page from memory: the smallest cache model is all it needs.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  // The page reads the user's languages from navigator.languages; WebKit's own guess looks at
-  // the locale only and would miss LANGUAGE, which the native texts follow.
-  std::vector<std::string> tags;
-  for (const std::string& locale : preferred_locales(process_environment))
-    tags.push_back(language_tag(locale));
-  if (!tags.empty()) {
+  // The page reads the user's language from navigator.languages; WebKit's own guess looks at
+  // the locale only and would miss LANGUAGE, which the native texts follow. WebKit shows the
+  // page only the first entry, so the one the native texts chose leads.
+  const std::string chosen = user_locale_name(process_environment);
+  if (!chosen.empty()) {
+    std::vector<std::string> tags{language_tag(chosen)};
+    for (const std::string& locale : preferred_locales(process_environment)) {
+      if (locale != chosen) tags.push_back(language_tag(locale));
+    }
     std::vector<const char*> list;
     for (const std::string& tag : tags) list.push_back(tag.c_str());
     list.push_back(nullptr);
