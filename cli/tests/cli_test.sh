@@ -430,7 +430,9 @@ commands|get_today
 commands|float_fit
 ROWS
 run "$d" commands
-check "commands lists every command of call" [ "$(lines "$out")" -eq 30 ]
+table="$(dirname "$0")/../../desktop/commands/command_table.cc"
+check "commands lists every command of call" \
+  [ "$(lines "$out")" -eq "$(grep -cE '^ *\{"[a-z_]+", k' "$table")" ]
 check "commands marks the desktop-only ones" grep -q '^open_main .*desktop program' <<<"$out"
 run "$d" help bogus
 check "help of an unknown command exits 2" [ "$rc" -eq 2 ]
