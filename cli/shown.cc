@@ -20,11 +20,18 @@ void remember_shown(const std::filesystem::path& data_dir, const Shown& shown) {
                  {"suggestion", shown.suggestion},
                  {"alternatives", shown.alternatives}};
   const std::filesystem::path target = shown_file(data_dir);
+  const std::string text = record.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // `now` asked again with nothing changed: the record stands, and a read writes nothing.
+  {
+    std::ifstream in(target, std::ios::binary);
+    std::ostringstream stored;
+    if (in && (stored << in.rdbuf()) && stored.str() == text) return;
+  }
   std::filesystem::path temporary = target;
   temporary += ".part-" + std::to_string(::getpid());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << record.dump(-1, ' ', false, Json::error_handler_t::replace);
+    out << text;
     if (!out) return;
   }
   std::error_code ec;

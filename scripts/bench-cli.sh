@@ -4,9 +4,12 @@
 #   small    10 open tasks
 #   history  500 open and 10,000 done
 #   backlog  10,000 open
-# Prints hyperfine's table, then per store the mean wall and CPU time and their ratios to the
-# floor. Figures only, never a verdict; the goals are at most 1.5x the floor for the first two
-# stores and 2.5x for the third. Builds an optimised kestro-cli in build/bench.
+# Prints hyperfine's table, then per store the mean wall and CPU time, their ratios to the
+# floor, and the peak resident memory. Figures only, never a verdict; the goals are at most
+# 1.3x the floor's CPU time for the first two stores and 2.0x for the third. With Taskwarrior
+# installed (Debian's `taskwarrior`; the script tries to install it when run as root and
+# KESTRO_BENCH_TASKWARRIOR=1), it also times `task limit:1 next` on the same tasks in the same
+# run. Builds an optimised kestro-cli in build/bench, or times the one that KESTRO_CLI names.
 # Usage: bash scripts/bench-cli.sh [extra hyperfine options, e.g. --runs 200]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,9 +17,13 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 install_deps
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRO_BENCH=ON >/dev/null
-cmake --build build/bench --target kestro-cli -j "$(nproc)"
-cli=$PWD/build/bench/cli/kestro-cli
+if [ -n "${KESTRO_CLI:-}" ]; then
+  cli=$(realpath "$KESTRO_CLI")
+else
+  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRO_BENCH=ON >/dev/null
+  cmake --build build/bench --target kestro-cli -j "$(nproc)"
+  cli=$PWD/build/bench/cli/kestro-cli
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -52,22 +59,75 @@ make_store "$work/small" 10 0
 make_store "$work/history" 500 10000
 make_store "$work/backlog" 10000 0
 
+# Taskwarrior on the same tasks: each store exported by kestro-cli and imported into its own
+# Taskwarrior data folder (due dates, priority H/L for important/low, done tasks completed).
+task_bin=$(command -v task || true)
+if [ -z "$task_bin" ] && [ "${KESTRO_BENCH_TASKWARRIOR:-0}" = 1 ] && [ "$(id -u)" -eq 0 ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq taskwarrior >/dev/null 2>&1 || true
+  task_bin=$(command -v task || true)
+fi
+taskwarrior_commands=()
+if [ -n "$task_bin" ]; then
+  for name in small history backlog; do
+    mkdir -p "$work/tw-$name"
+    printf 'data.location=%s\nconfirmation=off\nverbose=nothing\ngc=off\nhooks=off\nnews.version=2.6.2\n' \
+      "$work/tw-$name" >"$work/tw-$name.rc"
+    "$cli" --data-dir "$work/$name" export | node -e '
+      const doc = JSON.parse(require("fs").readFileSync(0, "utf8"));
+      const stamp = (ms) => new Date(ms).toISOString().replace(/[-:]/g, "").replace(/\.\d+/, "");
+      for (const t of doc.tasks) {
+        const out = { description: t.title, status: t.status === "done" ? "completed" : "pending",
+                      entry: stamp(t.created_at) };
+        if (t.status === "done") out.end = stamp(t.completed_at);
+        if (t.due_date) out.due = t.due_date.replace(/-/g, "") + "T000000Z";
+        if (t.importance === 2) out.priority = "H";
+        if (t.importance === 0) out.priority = "L";
+        console.log(JSON.stringify(out));
+      }' >"$work/tw-$name.json"
+    TASKRC="$work/tw-$name.rc" "$task_bin" import "$work/tw-$name.json" >/dev/null 2>&1
+    taskwarrior_commands+=(-n "task-$name" "env TASKRC=$work/tw-$name.rc $task_bin limit:1 next")
+  done
+else
+  echo "Taskwarrior not installed: its column is left out (KESTRO_BENCH_TASKWARRIOR=1 as root installs it)."
+fi
+
 hyperfine -N --warmup 10 --min-runs 50 --export-json "$work/times.json" "$@" \
   -n floor "$cli --version" \
   -n small "$cli --data-dir $work/small now" \
   -n history "$cli --data-dir $work/history now" \
-  -n backlog "$cli --data-dir $work/backlog now"
+  -n backlog "$cli --data-dir $work/backlog now" \
+  "${taskwarrior_commands[@]}"
+
+# Peak resident memory, the median of a few runs each.
+peak_kb() {
+  for _ in 1 2 3 4 5; do /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; done | sort -n | sed -n 3p
+}
+{
+  echo "floor $(peak_kb "$cli" --version)"
+  for name in small history backlog; do
+    echo "$name $(peak_kb "$cli" --data-dir "$work/$name" now)"
+  done
+} >"$work/memory.txt"
 
 # Wall time is what a person waits for; CPU time (user + system) is steadier on a busy machine.
 node -e '
-  const runs = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8")).results;
+  const fs = require("fs");
+  const runs = JSON.parse(fs.readFileSync(process.argv[1], "utf8")).results;
+  const memory = Object.fromEntries(fs.readFileSync(process.argv[2], "utf8").trim().split("\n")
+    .map((line) => line.split(" ")).map(([name, kb]) => [name, Number(kb)]));
   const wall = Object.fromEntries(runs.map((r) => [r.command, r.mean * 1000]));
   const cpu = Object.fromEntries(runs.map((r) => [r.command, (r.user + r.system) * 1000]));
-  const goals = { small: 1.5, history: 1.5, backlog: 2.5 };
-  console.log(`floor    wall ${wall.floor.toFixed(2)} ms, cpu ${cpu.floor.toFixed(2)} ms`);
+  const goals = { small: 1.3, history: 1.3, backlog: 2.0 };
+  const mb = (kb) => (kb / 1024).toFixed(1);
+  console.log(`floor    wall ${wall.floor.toFixed(2)} ms, cpu ${cpu.floor.toFixed(2)} ms, ` +
+    `peak RSS ${mb(memory.floor)} MB`);
   for (const name of ["small", "history", "backlog"]) {
-    const ratio = wall[name] / wall.floor;
-    const cpuRatio = cpu[name] / cpu.floor;
-    console.log(`${name.padEnd(8)} wall ${wall[name].toFixed(2)} ms  ratio ${ratio.toFixed(2)}` +
-      `  (cpu ${cpu[name].toFixed(2)} ms, ratio ${cpuRatio.toFixed(2)})  goal <= ${goals[name]}`);
-  }' "$work/times.json"
+    let line = `${name.padEnd(8)} wall ${wall[name].toFixed(2)} ms (${(wall[name] / wall.floor).toFixed(2)}x)` +
+      `  cpu ${cpu[name].toFixed(2)} ms (${(cpu[name] / cpu.floor).toFixed(2)}x, goal <= ${goals[name]})` +
+      `  peak RSS ${mb(memory[name])} MB`;
+    const tw = "task-" + name;
+    if (wall[tw] !== undefined) {
+      line += `  Taskwarrior ${wall[tw].toFixed(2)} ms: kestro-cli ${(wall[tw] / wall[name]).toFixed(1)}x faster`;
+    }
+    console.log(line);
+  }' "$work/times.json" "$work/memory.txt"

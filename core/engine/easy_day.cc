@@ -207,8 +207,7 @@ void note_easy_day_changes(const RecommendationContext& ctx, TimeHorizon& horizo
   horizon.minute(ctx.quiet_start);
   horizon.minute(ctx.quiet_end);
   note_suppression_changes(ctx, horizon);
-  const DayNumber today = parse_date(ctx.today).value_or(0);
-  for (const OpenTask& task : ctx.tasks) note_base_score_changes(task, today, horizon);
+  note_task_age_changes(ctx, horizon);
   note_minutes_left_changes(ctx, due_load(ctx, Suppressions(ctx)).minutes, horizon);
 }
 

@@ -25,8 +25,8 @@ namespace kestro {
 namespace {
 
 constexpr DayNumber kRecentWindowDays = 14;
-constexpr EpochMs kThirtyDaysMs = 2'592'000'000;
-constexpr EpochMs kSevenDaysMs = 604'800'000;
+constexpr EpochMs kThirtyDaysMs = kAgeStepMonthMs;
+constexpr EpochMs kSevenDaysMs = kAgeStepWeekMs;
 
 std::optional<DayNumber> valid_due_day(const OpenTask& task) {
   if (!task.due_date) return std::nullopt;

@@ -40,6 +40,10 @@ struct Win {
 
 // ---- Pure choices ----------------------------------------------------------------------
 
+// The ages at which an undated task's base score steps up (a week, thirty days).
+inline constexpr EpochMs kAgeStepWeekMs = 604'800'000;
+inline constexpr EpochMs kAgeStepMonthMs = 2'592'000'000;
+
 // Urgency by due date, importance, postponements, and age for undated tasks.
 std::int64_t base_score(const OpenTask& task, DayNumber today, EpochMs now);
 // Notes where base_score changes with the clock alone on `today`: an undated task's age

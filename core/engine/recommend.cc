@@ -88,7 +88,7 @@ void note_next_action_changes(const RecommendationContext& ctx, TimeHorizon& hor
   note_context_changes(ctx, horizon);
   note_suppression_changes(ctx, horizon);
   note_score_changes(s, horizon);
-  for (const OpenTask& task : ctx.tasks) note_base_score_changes(task, s.today, horizon);
+  note_task_age_changes(ctx, horizon);
   // The wording compares the minutes due with the time left.
   note_minutes_left_changes(ctx, make_pool(s).due_minutes, horizon);
 }

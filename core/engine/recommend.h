@@ -30,14 +30,29 @@ struct RecentResponse {
   bool operator==(const RecentResponse&) const = default;
 };
 
+// What the rules need to know of the open tasks that a narrowed load leaves out of the list
+// (see load_context). None of them is suppressed, due within two weeks, or today's main task.
+struct UnlistedTasks {
+  std::int64_t count = 0;
+  std::int64_t quick_count = 0;  // with an estimate below kQuickEstimateBelow
+  std::optional<std::int64_t> smallest_estimate;
+  std::optional<EpochMs> oldest_creation;
+  std::optional<EpochMs> next_age_step;  // the next instant an undated one's score steps up
+
+  bool operator==(const UnlistedTasks&) const = default;
+};
+
 // Everything `next_action` looks at. Built by load_context; tests build it by hand.
 struct RecommendationContext {
   std::optional<std::int64_t> available;  // minutes the user says they have
   std::optional<EpochMs> last_break;      // newest completed break, any age
   std::string today;                      // "YYYY-MM-DD"
   std::vector<std::string> disabled_kinds;
-  std::vector<OpenTask> tasks;  // every open task, suppressed ones included
-  std::vector<Win> wins;        // today's wins in slot order
+  // Every open task, suppressed ones included; after a narrowed load only those the rules may
+  // look at one by one, and `unlisted` sums up the rest.
+  std::vector<OpenTask> tasks;
+  UnlistedTasks unlisted;
+  std::vector<Win> wins;  // today's wins in slot order
   // Movement inputs: live session dates since today minus 14 days, and the two preferences.
   std::vector<std::string> session_dates;
   std::int64_t weekly_goal = 3;
@@ -77,18 +92,34 @@ struct NextAction {
 OrderedJson to_json(const Suggestion& suggestion);
 OrderedJson to_json(const NextAction& next);
 
+// How load_context reads the open tasks: every one, or only those that can reach a rule one by
+// one (due within two weeks or with a date that does not parse, today's main task, the
+// suppressed ones, and the best few of the rest by score and task order), with the rest
+// summed up. Automatic: narrowed past a few hundred open tasks, where it starts to pay.
+enum class TaskReading { kAutomatic, kAll, kNarrowed };
+
 // Reads the snapshot for `clock` (preferences, movement session dates, today's wins, open
 // tasks, the last seven days of answers, last break, easy-day flag) inside one read
 // transaction of its own, so it must not be called inside another. The first store error ends
 // the load and is returned; Invalid "today is not a date" when the clock's today does not
-// parse. Writes nothing.
+// parse. Writes nothing. Either reading gives every rule the same answer.
 StoreResult<RecommendationContext> load_context(Store& store, const LocalNow& clock,
-                                                std::optional<std::int64_t> available);
+                                                std::optional<std::int64_t> available,
+                                                TaskReading reading = TaskReading::kAutomatic);
 // The same, inside the caller's transaction, for a caller that reads more from the same
 // snapshot.
 StoreResult<RecommendationContext> load_context(sql::Transaction& snapshot, Store& store,
                                                 const LocalNow& clock,
-                                                std::optional<std::int64_t> available);
+                                                std::optional<std::int64_t> available,
+                                                TaskReading reading = TaskReading::kAutomatic);
+// Fills ctx.tasks and ctx.unlisted from the store, as `reading` says; ctx's clock, wins and
+// answers must be loaded already. Inside the caller's read transaction.
+StoreResult<void> load_open_tasks(Store& store, RecommendationContext& ctx, TaskReading reading);
+
+// All open tasks: the listed and the unlisted.
+std::int64_t open_task_count(const RecommendationContext& ctx);
+// Notes where the base score of a task, listed or not, steps up with its age.
+void note_task_age_changes(const RecommendationContext& ctx, TimeHorizon& horizon);
 
 // The suggestion for now, and up to two alternatives. Pure; never fails on stored data (a
 // malformed due date counts as none). Requires ctx.today to parse, which the clock guarantees.

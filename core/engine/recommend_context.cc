@@ -81,7 +81,8 @@ void note_context_changes(const RecommendationContext& ctx, TimeHorizon& horizon
 
 StoreResult<RecommendationContext> load_context(sql::Transaction& /*snapshot*/, Store& store,
                                                 const LocalNow& clock,
-                                                std::optional<std::int64_t> available) {
+                                                std::optional<std::int64_t> available,
+                                                TaskReading reading) {
   auto today = parse_date(clock.today);
   if (!today) return unexpected(StoreError::invalid("today is not a date"));
 
@@ -101,19 +102,22 @@ StoreResult<RecommendationContext> load_context(sql::Transaction& /*snapshot*/, 
   KESTRO_ASSIGN_OR_RETURN(ctx.session_dates,
                           session_dates_since(store, format_date(*today - kSessionLookbackDays)));
   KESTRO_ASSIGN_OR_RETURN(ctx.wins, load_wins(store, clock.today));
-  KESTRO_ASSIGN_OR_RETURN(ctx.tasks, open_tasks(store));
+  // The tasks come after the wins and the answers: a narrowed read lists the main task and
+  // the suppressed ones.
   KESTRO_TRY(read_recent_events(store, ctx));
+  KESTRO_TRY(load_open_tasks(store, ctx, reading));
   KESTRO_ASSIGN_OR_RETURN(ctx.easy_day_active, easy_day_active(store, clock.today));
   return ctx;
 }
 
 StoreResult<RecommendationContext> load_context(Store& store, const LocalNow& clock,
-                                                std::optional<std::int64_t> available) {
+                                                std::optional<std::int64_t> available,
+                                                TaskReading reading) {
   // One read transaction: a consistent snapshot, and one WAL read lock instead of one per
   // statement, which is most of the cost on a small store.
   KESTRO_ASSIGN_OR_RETURN(auto snapshot, sql::Transaction::begin(store.db()));
   KESTRO_ASSIGN_OR_RETURN(RecommendationContext ctx,
-                          load_context(snapshot, store, clock, available));
+                          load_context(snapshot, store, clock, available, reading));
   KESTRO_TRY(snapshot.commit());
   return ctx;
 }

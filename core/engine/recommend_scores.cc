@@ -84,6 +84,12 @@ std::int64_t score_task(const RecommendationContext& ctx, DayNumber today, bool 
   return score;
 }
 
+std::vector<std::int64_t> estimate_steps(const RecommendationContext& ctx) {
+  std::vector<std::int64_t> steps = {kTaskTerms.short_max, kTaskTerms.long_min - 1};
+  if (ctx.available) steps.push_back(*ctx.available);
+  return steps;
+}
+
 void note_score_changes(const Situation& s, TimeHorizon& horizon) {
   for (int minute : {kDawnStartMinute, kAfternoonStartMinute, kEveningStartMinute}) {
     horizon.minute(minute);
@@ -95,7 +101,7 @@ void note_score_changes(const Situation& s, TimeHorizon& horizon) {
 
 std::optional<Scored> plan_candidate(const Situation& s) {
   const Win* task_win = find_slot(s.ctx.wins, "task");
-  if (!s.ctx.tasks.empty() || s.quiet || task_win == nullptr || task_win->state != "open" ||
+  if (open_task_count(s.ctx) != 0 || s.quiet || task_win == nullptr || task_win->state != "open" ||
       s.suppressed.key("plan:add")) {
     return std::nullopt;
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/engine/recommend_situation.h"
 
@@ -14,6 +15,11 @@ namespace kestro::recommender {
 // the time of day, estimate against the available minutes.
 std::int64_t score_task(const RecommendationContext& ctx, DayNumber today, bool is_main,
                         const TaskFacts& facts);
+
+// The estimates after which score_task's estimate terms may change: every term compares the
+// estimate with one of these (estimate <= step), so two estimates with no step between them
+// (and neither missing) score alike. Unsorted, may repeat.
+std::vector<std::int64_t> estimate_steps(const RecommendationContext& ctx);
 
 // A suggestion that is no task, with its score.
 struct Scored {

@@ -34,7 +34,7 @@ TaskPool make_pool(const Situation& s) {
     }
     if (task.estimate_minutes) {
       std::int64_t estimate = *task.estimate_minutes;
-      if (estimate < 16) ++pool.quick_count;
+      if (estimate < kQuickEstimateBelow) ++pool.quick_count;
       if (!pool.smallest_estimate || estimate < *pool.smallest_estimate) {
         pool.smallest_estimate = estimate;
       }
@@ -42,6 +42,18 @@ TaskPool make_pool(const Situation& s) {
     if (!pool.oldest_creation || task.created_at < *pool.oldest_creation) {
       pool.oldest_creation = task.created_at;
     }
+  }
+  // Tasks left out of the list are never suppressed (those are always listed), so they all
+  // count.
+  const UnlistedTasks& rest = s.ctx.unlisted;
+  pool.quick_count += rest.quick_count;
+  if (rest.smallest_estimate &&
+      (!pool.smallest_estimate || *rest.smallest_estimate < *pool.smallest_estimate)) {
+    pool.smallest_estimate = rest.smallest_estimate;
+  }
+  if (rest.oldest_creation &&
+      (!pool.oldest_creation || *rest.oldest_creation < *pool.oldest_creation)) {
+    pool.oldest_creation = rest.oldest_creation;
   }
   return pool;
 }

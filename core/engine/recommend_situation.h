@@ -13,6 +13,9 @@
 
 namespace kestro::recommender {
 
+// A task counts as quick below this estimate.
+inline constexpr std::int64_t kQuickEstimateBelow = 16;
+
 // An eligible task with its due date resolved once.
 struct TaskFacts {
   const OpenTask* task = nullptr;

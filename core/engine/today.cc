@@ -146,7 +146,7 @@ StoreResult<TodayView> build_today(Store& store, const LocalNow& clock,
     view.easy_day.offer = easy_offer(ctx);
     view.easy_day.available = easy_plan_available(ctx);
   }
-  view.open_task_count = static_cast<std::int64_t>(ctx.tasks.size());
+  view.open_task_count = open_task_count(ctx);
   if (horizon) note_today_changes(ctx, *horizon);
   return view;
 }

@@ -123,4 +123,22 @@ CREATE TABLE easy_day_move (
 CREATE INDEX idx_easy_day_move_date ON easy_day_move(plan_date);
 )sql";
 
+const char* const kLocalIndexes = R"sql(
+-- Indexes of this program's own beside the shared schema: created at every open when
+-- missing, so they need no schema version, and another client may ignore them. They serve
+-- the recommender's narrowed read of the open tasks (its queries name these columns).
+CREATE INDEX IF NOT EXISTS idx_task_open_rank
+  ON task(importance, postponed_count, due_date, estimate_minutes, created_at, id)
+  WHERE status = 'open' AND deleted_at IS NULL;
+CREATE INDEX IF NOT EXISTS idx_task_open_estimate ON task(estimate_minutes)
+  WHERE status = 'open' AND deleted_at IS NULL;
+CREATE INDEX IF NOT EXISTS idx_task_open_created ON task(created_at)
+  WHERE status = 'open' AND deleted_at IS NULL;
+CREATE INDEX IF NOT EXISTS idx_task_open_odd ON task(id)
+  WHERE status = 'open' AND deleted_at IS NULL AND (typeof(importance) != 'integer'
+    OR typeof(postponed_count) != 'integer' OR typeof(created_at) != 'integer'
+    OR typeof(estimate_minutes) NOT IN ('integer', 'null')
+    OR typeof(due_date) NOT IN ('text', 'null'));
+)sql";
+
 }  // namespace kestro::schema

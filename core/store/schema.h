@@ -10,5 +10,7 @@ extern const char* const kVersion1;
 extern const char* const kLocalSettingTable;
 // Version 2: the record of what an easy day replaced, so that it can be put back.
 extern const char* const kVersion2;
+// This program's own indexes, outside the versions: run at every open ("IF NOT EXISTS").
+extern const char* const kLocalIndexes;
 
 }  // namespace kestro::schema

@@ -178,6 +178,13 @@ StoreResult<Statement> Connection::prepare(std::string_view sql) {
   return Statement(this, stmt, &inserted->second.in_use);
 }
 
+StoreResult<void> Connection::keep_write_ahead_log() {
+  int keep = 1;
+  int rc = sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+  if (rc != SQLITE_OK) return unexpected(StoreError::database(sqlite3_errstr(rc)));
+  return {};
+}
+
 std::int64_t Connection::changes() const {
   return sqlite3_changes64(db_);
 }

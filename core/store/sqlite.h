@@ -89,6 +89,10 @@ class Connection {
   // Returns the statement for `sql`, prepared once and cached for the life of the
   // connection. A statement still in use (nested use of the same text) gets a fresh copy.
   StoreResult<Statement> prepare(std::string_view sql);
+  // Keeps the write-ahead log and its shared-memory index on disk when the last connection
+  // closes, so that the next process neither creates nor deletes them. Crash safety is the
+  // same: a log left behind is replayed or reset by the next reader as usual.
+  StoreResult<void> keep_write_ahead_log();
   // Rows changed by the most recent INSERT, UPDATE or DELETE.
   std::int64_t changes() const;
   // The Database error describing the connection's most recent failure.

@@ -73,13 +73,19 @@ StoreResult<Store> open_store(const std::filesystem::path& data_dir) {
                                            ": " + ec.message()));
   }
   KESTRO_ASSIGN_OR_RETURN(auto db, sql::Connection::open((data_dir / "kestro.db").string()));
+  // Every kestro-cli run opens and closes the file; creating and deleting the log and its
+  // index each time cost more than the read itself. The last connection to close still
+  // checkpoints the log, and with a size limit set also empties it, so a kestro.db replaced
+  // while no program runs never meets log frames of the file it replaced.
+  KESTRO_TRY(db.keep_write_ahead_log());
   KESTRO_TRY(
       db.exec_waiting("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
-                      "PRAGMA foreign_keys = ON;"));
+                      "PRAGMA foreign_keys = ON; PRAGMA journal_size_limit = 1048576;"));
 
   KESTRO_ASSIGN_OR_RETURN(std::int64_t version, read_user_version(db));
   if (version > kSchemaVersion) return unexpected(StoreError::newer_version());
   if (version < kSchemaVersion) KESTRO_TRY(migrate(db));
+  KESTRO_TRY(db.exec(schema::kLocalIndexes));
 
   Store store(std::move(db));
   KESTRO_ASSIGN_OR_RETURN(store.device_id_, load_or_create_device_id(store.db_, store.ids_));

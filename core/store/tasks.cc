@@ -37,6 +37,8 @@ StoreResult<std::vector<Task>> read_tasks(Store& store, const std::string& sql) 
   return sql::read_rows(store.db(), sql, read_task);
 }
 
+}  // namespace
+
 OpenTask read_open_task(const sql::Statement& stmt) {
   OpenTask task;
   task.id = stmt.get_text(0);
@@ -48,8 +50,6 @@ OpenTask read_open_task(const sql::Statement& stmt) {
   task.postponed_count = stmt.get_int(6);
   return task;
 }
-
-}  // namespace
 
 OrderedJson to_json(const Task& task) {
   // Member names and order are a contract with the interface.
@@ -138,8 +138,8 @@ StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::st
 
 StoreResult<std::vector<OpenTask>> open_tasks(Store& store) {
   return sql::read_rows(store.db(),
-                        "SELECT id, title, importance, due_date, estimate_minutes, created_at, "
-                        "postponed_count FROM task WHERE status = 'open' AND deleted_at IS NULL",
+                        std::string("SELECT ") + kOpenTaskColumns +
+                            " FROM task WHERE status = 'open' AND deleted_at IS NULL",
                         read_open_task);
 }
 

@@ -70,6 +70,12 @@ StoreResult<TaskLists> get_tasks(Store& store);
 StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::string& id,
                               const NewTask& task);
 
+// The columns that read_open_task reads, in its order, for a SELECT from the task table.
+inline constexpr const char* kOpenTaskColumns =
+    "id, title, importance, due_date, estimate_minutes, created_at, postponed_count";
+// The OpenTask of a row selected with kOpenTaskColumns.
+OpenTask read_open_task(const sql::Statement& row);
+
 // Every open, not deleted task, in no particular order.
 StoreResult<std::vector<OpenTask>> open_tasks(Store& store);
 

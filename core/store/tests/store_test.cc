@@ -60,10 +60,11 @@ class RawDb {
 const std::set<std::string> kTables = {
     "task",          "daily_plan", "daily_action", "activity_session", "recommendation_event",
     "local_setting", "easy_day",   "easy_day_move"};
-const std::set<std::string> kIndexes = {"idx_task_status_due",   "idx_daily_action_date",
-                                        "idx_daily_action_task", "idx_activity_session_date",
-                                        "idx_rec_event_at",      "idx_rec_event_key",
-                                        "idx_easy_day_move_date"};
+const std::set<std::string> kIndexes = {
+    "idx_task_status_due", "idx_daily_action_date", "idx_daily_action_task",
+    "idx_activity_session_date", "idx_rec_event_at", "idx_rec_event_key", "idx_easy_day_move_date",
+    // This program's own, made at every open.
+    "idx_task_open_rank", "idx_task_open_estimate", "idx_task_open_created", "idx_task_open_odd"};
 
 // Columns as PRAGMA table_info reports them: name|type|notnull|default|pk, one per line.
 std::string columns_of(RawDb& db, const std::string& table) {
@@ -130,6 +131,30 @@ TEST(OpenStore, ReopeningKeepsTheDeviceIdAndRunsNoScript) {
   ASSERT_TRUE(again) << again.error().text();
   EXPECT_EQ(again->device_id(), first);
   EXPECT_EQ(*get_setting(*again, "marker"), std::optional<std::string>("kept"));
+}
+
+// The log and its index outlive each process (no file made and deleted per run), but the last
+// connection to close leaves the log empty: a kestro.db put in place of this one afterwards
+// (a restored copy) must never be read through frames of the file it replaced.
+TEST(OpenStore, TheLogStaysBetweenRunsAndTheLastToCloseEmptiesIt) {
+  TempDir dir;
+  const auto wal = dir.path() / "kestro.db-wal";
+  {
+    auto store = open_store(dir.path());
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(set_setting(*store, "marker", "written"));
+    EXPECT_GT(std::filesystem::file_size(wal), 0u);
+  }
+  ASSERT_TRUE(std::filesystem::exists(wal));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "kestro.db-shm"));
+  EXPECT_EQ(std::filesystem::file_size(wal), 0u);
+
+  {
+    auto reader = open_store(dir.path());
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(*get_setting(*reader, "marker"), std::optional<std::string>("written"));
+  }
+  EXPECT_EQ(std::filesystem::file_size(wal), 0u);
 }
 
 TEST(OpenStore, MigratesAVersionOneFileWrittenByAnotherClient) {

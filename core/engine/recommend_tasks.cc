@@ -1,0 +1,344 @@
+// Reading the open tasks for the recommender.
+//
+// On a store of thousands of open tasks, reading every row cost more than everything else the
+// Today view does, yet the rules look at only a few tasks one by one; what they need of all
+// the others is a count, two minimums and an instant, which SQLite answers from indexes.
+//
+// A narrowed read lists (ctx.tasks):
+//  1. every task with a due date up to kListedDays ahead, or a date that does not parse: the
+//     due and overdue ones (the easy day's pile, the due load, the overload wording), the
+//     next two weeks (the easy day counts them day by day, the evening reminder looks at
+//     tomorrow) and the ones whose date counts as none;
+//  2. today's main task, every suppressed task, and any row with a value of an odd type
+//     that another client wrote (the classes below compare integers and texts);
+//  3. of the rest (the "far" tasks: undated, or due after kListedDays), the best kCandidates by
+//     score and task order, which is as far as the choice can reach.
+// Every open task that is not listed is therefore far, unsuppressed and not the main task;
+// ctx.unlisted sums those up. Invariant: listed and unlisted partition the open tasks.
+//
+// Why the best far tasks can be found without reading them all: a far task's score depends
+// only on its importance (0, 2 or other), its postponements (clamped to 0..3), whether it has
+// a date, its age when undated (the steps of a week and of thirty days) and where its
+// estimate lies among the steps that the estimate terms compare against. So the far tasks
+// fall into finitely many classes whose members all score alike, and a class's score is the
+// score of any member, computed here by the rule itself (task_score) on a representative.
+// Classes are visited by falling score; each gives its first tasks in task order through one
+// query on idx_task_open_rank; the walk stops once kCandidates tasks are found and the next
+// class scores lower. A randomized test holds the narrowed choice to the full ranking.
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/engine/recommend.h"
+#include "core/engine/recommend_scores.h"
+#include "core/engine/recommend_situation.h"
+#include "core/engine/vocabulary.h"
+
+namespace kestro {
+namespace {
+
+using recommender::estimate_steps;
+using recommender::kQuickEstimateBelow;
+
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+
+// Below this many open tasks the whole list is cheaper than the narrowing's queries.
+constexpr std::int64_t kNarrowFrom = 256;
+// Dated tasks up to this many days ahead are always listed: the easy day's two weeks.
+constexpr DayNumber kListedDays = 14;
+// The best tasks of a group that the choice can reach (see rank() in recommend.cc).
+constexpr std::int64_t kCandidates = 3;
+
+constexpr const char* kOpen = " FROM task WHERE status = 'open' AND deleted_at IS NULL";
+// A far task: undated, or with a valid date after ?1. SQLite's date() gives back exactly the
+// text of a valid 'YYYY-MM-DD' date, and parse_date accepts the same texts.
+constexpr const char* kFar =
+    " AND (due_date IS NULL OR (due_date > ?1 AND date(due_date) IS due_date))";
+
+std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
+  std::int64_t out;
+  if (__builtin_sub_overflow(a, b, &out)) return b > 0 ? kMin : kMax;
+  return out;
+}
+
+// An inclusive range of a column's values; a single value is queried with "=", which lets the
+// index give the rows in task order.
+struct Span {
+  std::int64_t lo = kMin;
+  std::int64_t hi = kMax;
+  bool single() const { return lo == hi; }
+  std::int64_t representative() const { return lo == kMin ? hi : lo; }
+};
+
+// One class of far tasks that all score alike.
+struct FarClass {
+  Span importance;
+  Span postponed;
+  bool undated = true;
+  Span created;                  // undated only: the age step it lies in
+  std::optional<Span> estimate;  // none: no estimate
+  std::int64_t score = 0;
+};
+
+// The estimate ranges with no step inside, over all integers.
+std::vector<Span> estimate_spans(const RecommendationContext& ctx) {
+  std::vector<std::int64_t> steps = estimate_steps(ctx);
+  std::erase(steps, kMax);
+  std::sort(steps.begin(), steps.end());
+  steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+  std::vector<Span> spans;
+  std::int64_t from = kMin;
+  for (std::int64_t step : steps) {
+    if (step >= from) spans.push_back({from, step});
+    from = step + 1;
+  }
+  spans.push_back({from, kMax});
+  return spans;
+}
+
+std::vector<FarClass> far_classes(const RecommendationContext& ctx, DayNumber today) {
+  const std::vector<Span> importances = {{2, 2}, {1, 1}, {0, 0}, {kMin, -1}, {3, kMax}};
+  const std::vector<Span> postponements = {{0, 0}, {1, 1}, {2, 2}, {3, kMax}, {kMin, -1}};
+  // Undated by age step, then dated.
+  const EpochMs month_ago = saturating_sub(ctx.now, kAgeStepMonthMs);
+  const EpochMs week_ago = saturating_sub(ctx.now, kAgeStepWeekMs);
+  std::vector<std::pair<bool, Span>> kinds = {{true, {kMin, month_ago}},
+                                              {true, {month_ago + 1, week_ago}},
+                                              {true, {week_ago + 1, kMax}},
+                                              {false, {}}};
+  std::vector<std::optional<Span>> estimates = {std::nullopt};
+  for (const Span& span : estimate_spans(ctx)) estimates.push_back(span);
+
+  const std::string far_date = format_date(today + kListedDays + 1);
+  std::vector<FarClass> classes;
+  for (const Span& importance : importances) {
+    for (const Span& postponed : postponements) {
+      for (const auto& [undated, created] : kinds) {
+        if (created.lo > created.hi) continue;  // a clock near the ends of time
+        for (const auto& estimate : estimates) {
+          FarClass c{importance, postponed, undated, created, estimate, 0};
+          OpenTask sample;
+          sample.importance = importance.representative();
+          sample.postponed_count = postponed.representative();
+          if (!undated) sample.due_date = far_date;
+          sample.created_at = undated ? created.representative() : ctx.now;
+          if (estimate) sample.estimate_minutes = estimate->representative();
+          c.score = task_score(ctx, sample);
+          classes.push_back(c);
+        }
+      }
+    }
+  }
+  std::stable_sort(classes.begin(), classes.end(),
+                   [](const FarClass& a, const FarClass& b) { return a.score > b.score; });
+  return classes;
+}
+
+// The query for a class's first `?10` tasks in task order. Only fixed texts are joined; every
+// value is a parameter: ?1 the last listed date, ?2..?9 the spans, ?10 the count.
+std::string class_query(const FarClass& c) {
+  std::string sql = std::string("SELECT ") + kOpenTaskColumns + kOpen;
+  sql += c.importance.single() ? " AND importance = ?2" : " AND importance BETWEEN ?2 AND ?3";
+  sql +=
+      c.postponed.single() ? " AND postponed_count = ?4" : " AND postponed_count BETWEEN ?4 AND ?5";
+  sql += c.undated ? " AND due_date IS NULL AND created_at BETWEEN ?6 AND ?7"
+                   : " AND due_date > ?1 AND date(due_date) IS due_date";
+  sql += c.estimate ? " AND estimate_minutes BETWEEN ?8 AND ?9" : " AND estimate_minutes IS NULL";
+  sql += " ORDER BY ";
+  if (!c.undated) sql += "due_date, ";
+  if (c.estimate) sql += "estimate_minutes, ";
+  sql += "created_at, id LIMIT ?10";
+  return sql;
+}
+
+StoreResult<void> read_class(Store& store, const FarClass& c, const std::string& last_listed,
+                             std::int64_t limit, std::vector<OpenTask>& out) {
+  KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare(class_query(c)));
+  const Span estimate = c.estimate.value_or(Span{});
+  stmt.bind(1, last_listed)
+      .bind(2, c.importance.lo)
+      .bind(3, c.importance.hi)
+      .bind(4, c.postponed.lo)
+      .bind(5, c.postponed.hi)
+      .bind(6, c.created.lo)
+      .bind(7, c.created.hi)
+      .bind(8, estimate.lo)
+      .bind(9, estimate.hi)
+      .bind(10, limit);
+  while (true) {
+    KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
+    if (!row) return {};
+    out.push_back(read_open_task(stmt));
+  }
+}
+
+StoreResult<std::int64_t> count(Store& store, std::string_view sql) {
+  KESTRO_ASSIGN_OR_RETURN(auto n, sql::read_row(store.db(), sql, sql::first_int));
+  return n.value_or(0);
+}
+
+// The ids of today's main task and of the suppressed tasks.
+std::vector<std::string> pinned_ids(const RecommendationContext& ctx) {
+  std::vector<std::string> ids;
+  if (const std::string* main = main_task_id(ctx)) ids.push_back(*main);
+  for (const RecentResponse& r : ctx.recent_responses) {
+    if (!r.until_ms || *r.until_ms <= ctx.now) continue;
+    if (r.rec_key.starts_with(kTaskKeyPrefix)) {
+      ids.push_back(r.rec_key.substr(kTaskKeyPrefix.size()));
+    }
+  }
+  return ids;
+}
+
+std::string json_array(const std::vector<std::string>& texts) {
+  Json array = Json::array();
+  for (const std::string& text : texts) array.push_back(text);
+  return array.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Adds `task` to the list unless it is there already; true when added.
+bool list_once(RecommendationContext& ctx, std::unordered_set<std::string>& listed, OpenTask task) {
+  if (!listed.insert(task.id).second) return false;
+  ctx.tasks.push_back(std::move(task));
+  return true;
+}
+
+StoreResult<void> load_narrowed(Store& store, RecommendationContext& ctx, DayNumber today,
+                                std::int64_t open_count) {
+  const std::string last_listed = format_date(today + kListedDays);
+  std::unordered_set<std::string> listed;
+
+  // 1. Near and undecipherable dates.
+  KESTRO_TRY(sql::for_each_row(
+      store.db(),
+      std::string("SELECT ") + kOpenTaskColumns + kOpen +
+          " AND due_date IS NOT NULL AND (due_date <= ?1 OR date(due_date) IS NOT due_date)",
+      [&](const sql::Statement& row) { list_once(ctx, listed, read_open_task(row)); },
+      last_listed));
+  const std::size_t near_count = ctx.tasks.size();
+
+  // 2. Odd rows (their own partial index, nearly always empty; the condition is its text),
+  // the main task and the suppressed ones.
+  KESTRO_TRY(sql::for_each_row(
+      store.db(),
+      std::string("SELECT ") + kOpenTaskColumns + kOpen +
+          " AND (typeof(importance) != 'integer' OR typeof(postponed_count) != 'integer' OR "
+          "typeof(created_at) != 'integer' OR typeof(estimate_minutes) NOT IN ('integer', "
+          "'null') OR typeof(due_date) NOT IN ('text', 'null'))",
+      [&](const sql::Statement& row) { list_once(ctx, listed, read_open_task(row)); }));
+  const std::vector<std::string> pinned = pinned_ids(ctx);
+  if (!pinned.empty()) {
+    KESTRO_TRY(sql::for_each_row(
+        store.db(),
+        std::string("SELECT ") + kOpenTaskColumns + kOpen +
+            " AND id IN (SELECT value FROM json_each(?1))",
+        [&](const sql::Statement& row) { list_once(ctx, listed, read_open_task(row)); },
+        json_array(pinned)));
+  }
+
+  // 3. The best far tasks, class by class. Pinned tasks met on the way are listed already and
+  // do not count, so each class reads that many more.
+  const std::int64_t per_class = kCandidates + static_cast<std::int64_t>(pinned.size());
+  std::int64_t found = 0;
+  std::int64_t far_left = open_count - static_cast<std::int64_t>(ctx.tasks.size());
+  std::optional<std::int64_t> enough_at;  // the score at which kCandidates were reached
+  std::vector<OpenTask> rows;
+  for (const FarClass& c : far_classes(ctx, today)) {
+    if (far_left <= 0 || (enough_at && c.score < *enough_at)) break;
+    rows.clear();
+    KESTRO_TRY(read_class(store, c, last_listed, per_class, rows));
+    std::int64_t taken = 0;
+    for (OpenTask& task : rows) {
+      if (taken == kCandidates) break;
+      if (list_once(ctx, listed, std::move(task))) ++taken;
+    }
+    found += taken;
+    far_left -= taken;
+    if (!enough_at && found >= kCandidates) enough_at = c.score;
+  }
+
+  // The rest: far, unsuppressed, not the main task.
+  std::vector<std::string> far_listed;
+  for (std::size_t i = near_count; i < ctx.tasks.size(); ++i) far_listed.push_back(ctx.tasks[i].id);
+  const std::string far_listed_json = json_array(far_listed);
+  UnlistedTasks& rest = ctx.unlisted;
+  rest.count = open_count - static_cast<std::int64_t>(ctx.tasks.size());
+  if (rest.count <= 0) {
+    rest = {};
+    return {};
+  }
+  {
+    KESTRO_ASSIGN_OR_RETURN(auto quick, sql::read_row(store.db(),
+                                                      std::string("SELECT count(*)") + kOpen +
+                                                          " AND estimate_minutes < ?1",
+                                                      sql::first_int, kQuickEstimateBelow));
+    rest.quick_count = quick.value_or(0);
+    for (const OpenTask& task : ctx.tasks) {
+      if (task.estimate_minutes && *task.estimate_minutes < kQuickEstimateBelow) {
+        --rest.quick_count;
+      }
+    }
+  }
+  const std::string unlisted =
+      std::string(kOpen) + kFar + " AND id NOT IN (SELECT value FROM json_each(?2))";
+  KESTRO_ASSIGN_OR_RETURN(
+      rest.smallest_estimate,
+      sql::read_row(store.db(),
+                    "SELECT estimate_minutes" + unlisted +
+                        " AND estimate_minutes IS NOT NULL ORDER BY estimate_minutes LIMIT 1",
+                    sql::first_int, last_listed, far_listed_json));
+  KESTRO_ASSIGN_OR_RETURN(
+      rest.oldest_creation,
+      sql::read_row(store.db(), "SELECT created_at" + unlisted + " ORDER BY created_at LIMIT 1",
+                    sql::first_int, last_listed, far_listed_json));
+  // The age steps of every undated task; for listed ones they are noted again, which is
+  // harmless.
+  for (EpochMs step : {kAgeStepWeekMs, kAgeStepMonthMs}) {
+    KESTRO_ASSIGN_OR_RETURN(
+        auto created,
+        sql::read_row(store.db(),
+                      std::string("SELECT min(created_at)") + kOpen +
+                          " AND due_date IS NULL AND created_at > ?1 AND "
+                          "created_at <= ?2",
+                      sql::first_opt_int, saturating_sub(ctx.now, step), kMax - step));
+    if (created && *created) {
+      const EpochMs at = **created + step;
+      if (!rest.next_age_step || at < *rest.next_age_step) rest.next_age_step = at;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+StoreResult<void> load_open_tasks(Store& store, RecommendationContext& ctx, TaskReading reading) {
+  ctx.tasks.clear();
+  ctx.unlisted = {};
+  auto today = parse_date(ctx.today);
+  if (!today) return unexpected(StoreError::invalid("today is not a date"));
+  std::int64_t open_count = 0;
+  if (reading != TaskReading::kAll) {
+    KESTRO_ASSIGN_OR_RETURN(open_count, count(store, std::string("SELECT count(*)") + kOpen));
+  }
+  if (reading == TaskReading::kAll ||
+      (reading == TaskReading::kAutomatic && open_count < kNarrowFrom)) {
+    KESTRO_ASSIGN_OR_RETURN(ctx.tasks, open_tasks(store));
+    return {};
+  }
+  return load_narrowed(store, ctx, *today, open_count);
+}
+
+std::int64_t open_task_count(const RecommendationContext& ctx) {
+  return static_cast<std::int64_t>(ctx.tasks.size()) + ctx.unlisted.count;
+}
+
+void note_task_age_changes(const RecommendationContext& ctx, TimeHorizon& horizon) {
+  const DayNumber today = parse_date(ctx.today).value_or(0);
+  for (const OpenTask& task : ctx.tasks) note_base_score_changes(task, today, horizon);
+  if (ctx.unlisted.next_age_step) horizon.instant(*ctx.unlisted.next_age_step);
+}
+
+}  // namespace kestro
