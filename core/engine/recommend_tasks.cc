@@ -52,7 +52,12 @@ constexpr DayNumber kListedDays = 14;
 // The best tasks of a group that the choice can reach (see rank() in recommend.cc).
 constexpr std::int64_t kCandidates = 3;
 
-constexpr const char* kOpen = " FROM task WHERE status = 'open' AND deleted_at IS NULL";
+// The open tasks through one of the partial indexes of open tasks. Without statistics SQLite
+// prefers the shared schema's (status, due_date) index, which then looks up every open row.
+constexpr const char* kOpenByEstimate =
+    " FROM task INDEXED BY idx_task_open_estimate WHERE status = 'open' AND deleted_at IS NULL";
+constexpr const char* kOpenByCreation =
+    " FROM task INDEXED BY idx_task_open_created WHERE status = 'open' AND deleted_at IS NULL";
 // A far task: undated, or with a valid date after ?1. SQLite's date() gives back exactly the
 // text of a valid 'YYYY-MM-DD' date, and parse_date accepts the same texts.
 constexpr const char* kFar =
@@ -113,6 +118,9 @@ std::vector<FarClass> far_classes(const RecommendationContext& ctx, DayNumber to
   for (const Span& span : estimate_spans(ctx)) estimates.push_back(span);
 
   const std::string far_date = format_date(today + kListedDays + 1);
+  // The samples must never pass for the main task, which is listed by itself.
+  const std::string* main = main_task_id(ctx);
+  const std::string sample_id = main != nullptr && main->empty() ? "sample" : "";
   std::vector<FarClass> classes;
   for (const Span& importance : importances) {
     for (const Span& postponed : postponements) {
@@ -121,6 +129,7 @@ std::vector<FarClass> far_classes(const RecommendationContext& ctx, DayNumber to
         for (const auto& estimate : estimates) {
           FarClass c{importance, postponed, undated, created, estimate, 0};
           OpenTask sample;
+          sample.id = sample_id;
           sample.importance = importance.representative();
           sample.postponed_count = postponed.representative();
           if (!undated) sample.due_date = far_date;
@@ -140,7 +149,9 @@ std::vector<FarClass> far_classes(const RecommendationContext& ctx, DayNumber to
 // The query for a class's first `?10` tasks in task order. Only fixed texts are joined; every
 // value is a parameter: ?1 the last listed date, ?2..?9 the spans, ?10 the count.
 std::string class_query(const FarClass& c) {
-  std::string sql = std::string("SELECT ") + kOpenTaskColumns + kOpen;
+  std::string sql = std::string("SELECT ") + kOpenTaskColumns +
+                    " FROM task INDEXED BY idx_task_open_rank WHERE status = 'open' AND "
+                    "deleted_at IS NULL";
   sql += c.importance.single() ? " AND importance = ?2" : " AND importance BETWEEN ?2 AND ?3";
   sql +=
       c.postponed.single() ? " AND postponed_count = ?4" : " AND postponed_count BETWEEN ?4 AND ?5";
@@ -214,7 +225,8 @@ StoreResult<void> load_narrowed(Store& store, RecommendationContext& ctx, DayNum
   // 1. Near and undecipherable dates.
   KESTRO_TRY(sql::for_each_row(
       store.db(),
-      std::string("SELECT ") + kOpenTaskColumns + kOpen +
+      std::string("SELECT ") + kOpenTaskColumns +
+          " FROM task INDEXED BY idx_task_open_due WHERE status = 'open' AND deleted_at IS NULL"
           " AND due_date IS NOT NULL AND (due_date <= ?1 OR date(due_date) IS NOT due_date)",
       [&](const sql::Statement& row) { list_once(ctx, listed, read_open_task(row)); },
       last_listed));
@@ -224,7 +236,8 @@ StoreResult<void> load_narrowed(Store& store, RecommendationContext& ctx, DayNum
   // the main task and the suppressed ones.
   KESTRO_TRY(sql::for_each_row(
       store.db(),
-      std::string("SELECT ") + kOpenTaskColumns + kOpen +
+      std::string("SELECT ") + kOpenTaskColumns +
+          " FROM task INDEXED BY idx_task_open_odd WHERE status = 'open' AND deleted_at IS NULL"
           " AND (typeof(importance) != 'integer' OR typeof(postponed_count) != 'integer' OR "
           "typeof(created_at) != 'integer' OR typeof(estimate_minutes) NOT IN ('integer', "
           "'null') OR typeof(due_date) NOT IN ('text', 'null'))",
@@ -233,8 +246,10 @@ StoreResult<void> load_narrowed(Store& store, RecommendationContext& ctx, DayNum
   if (!pinned.empty()) {
     KESTRO_TRY(sql::for_each_row(
         store.db(),
-        std::string("SELECT ") + kOpenTaskColumns + kOpen +
-            " AND id IN (SELECT value FROM json_each(?1))",
+        // "+status" keeps SQLite from walking the open tasks by status: the ids find the rows.
+        std::string("SELECT ") + kOpenTaskColumns +
+            " FROM task WHERE id IN (SELECT value FROM json_each(?1)) AND +status = 'open' AND "
+            "deleted_at IS NULL",
         [&](const sql::Statement& row) { list_once(ctx, listed, read_open_task(row)); },
         json_array(pinned)));
   }
@@ -271,10 +286,11 @@ StoreResult<void> load_narrowed(Store& store, RecommendationContext& ctx, DayNum
     return {};
   }
   {
-    KESTRO_ASSIGN_OR_RETURN(auto quick, sql::read_row(store.db(),
-                                                      std::string("SELECT count(*)") + kOpen +
-                                                          " AND estimate_minutes < ?1",
-                                                      sql::first_int, kQuickEstimateBelow));
+    KESTRO_ASSIGN_OR_RETURN(auto quick,
+                            sql::read_row(store.db(),
+                                          std::string("SELECT count(*)") + kOpenByEstimate +
+                                              " AND estimate_minutes < ?1",
+                                          sql::first_int, kQuickEstimateBelow));
     rest.quick_count = quick.value_or(0);
     for (const OpenTask& task : ctx.tasks) {
       if (task.estimate_minutes && *task.estimate_minutes < kQuickEstimateBelow) {
@@ -282,30 +298,32 @@ StoreResult<void> load_narrowed(Store& store, RecommendationContext& ctx, DayNum
       }
     }
   }
-  const std::string unlisted =
-      std::string(kOpen) + kFar + " AND id NOT IN (SELECT value FROM json_each(?2))";
+  // Both walk their index from the low end to the first unlisted task.
+  const std::string far_unlisted =
+      std::string(kFar) + " AND id NOT IN (SELECT value FROM json_each(?2))";
   KESTRO_ASSIGN_OR_RETURN(
       rest.smallest_estimate,
       sql::read_row(store.db(),
-                    "SELECT estimate_minutes" + unlisted +
+                    std::string("SELECT estimate_minutes") + kOpenByEstimate + far_unlisted +
                         " AND estimate_minutes IS NOT NULL ORDER BY estimate_minutes LIMIT 1",
                     sql::first_int, last_listed, far_listed_json));
-  KESTRO_ASSIGN_OR_RETURN(
-      rest.oldest_creation,
-      sql::read_row(store.db(), "SELECT created_at" + unlisted + " ORDER BY created_at LIMIT 1",
-                    sql::first_int, last_listed, far_listed_json));
+  KESTRO_ASSIGN_OR_RETURN(rest.oldest_creation,
+                          sql::read_row(store.db(),
+                                        std::string("SELECT created_at") + kOpenByCreation +
+                                            far_unlisted + " ORDER BY created_at LIMIT 1",
+                                        sql::first_int, last_listed, far_listed_json));
   // The age steps of every undated task; for listed ones they are noted again, which is
   // harmless.
   for (EpochMs step : {kAgeStepWeekMs, kAgeStepMonthMs}) {
     KESTRO_ASSIGN_OR_RETURN(
         auto created,
         sql::read_row(store.db(),
-                      std::string("SELECT min(created_at)") + kOpen +
-                          " AND due_date IS NULL AND created_at > ?1 AND "
-                          "created_at <= ?2",
-                      sql::first_opt_int, saturating_sub(ctx.now, step), kMax - step));
-    if (created && *created) {
-      const EpochMs at = **created + step;
+                      std::string("SELECT created_at") + kOpenByCreation +
+                          " AND due_date IS NULL AND created_at > ?1 AND created_at <= ?2 "
+                          "ORDER BY created_at LIMIT 1",
+                      sql::first_int, saturating_sub(ctx.now, step), kMax - step));
+    if (created) {
+      const EpochMs at = *created + step;
       if (!rest.next_age_step || at < *rest.next_age_step) rest.next_age_step = at;
     }
   }
@@ -321,7 +339,8 @@ StoreResult<void> load_open_tasks(Store& store, RecommendationContext& ctx, Task
   if (!today) return unexpected(StoreError::invalid("today is not a date"));
   std::int64_t open_count = 0;
   if (reading != TaskReading::kAll) {
-    KESTRO_ASSIGN_OR_RETURN(open_count, count(store, std::string("SELECT count(*)") + kOpen));
+    KESTRO_ASSIGN_OR_RETURN(open_count,
+                            count(store, std::string("SELECT count(*)") + kOpenByCreation));
   }
   if (reading == TaskReading::kAll ||
       (reading == TaskReading::kAutomatic && open_count < kNarrowFrom)) {

@@ -134,6 +134,8 @@ CREATE INDEX IF NOT EXISTS idx_task_open_estimate ON task(estimate_minutes)
   WHERE status = 'open' AND deleted_at IS NULL;
 CREATE INDEX IF NOT EXISTS idx_task_open_created ON task(created_at)
   WHERE status = 'open' AND deleted_at IS NULL;
+CREATE INDEX IF NOT EXISTS idx_task_open_due ON task(due_date)
+  WHERE status = 'open' AND deleted_at IS NULL;
 CREATE INDEX IF NOT EXISTS idx_task_open_odd ON task(id)
   WHERE status = 'open' AND deleted_at IS NULL AND (typeof(importance) != 'integer'
     OR typeof(postponed_count) != 'integer' OR typeof(created_at) != 'integer'

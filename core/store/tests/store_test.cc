@@ -64,7 +64,8 @@ const std::set<std::string> kIndexes = {
     "idx_task_status_due", "idx_daily_action_date", "idx_daily_action_task",
     "idx_activity_session_date", "idx_rec_event_at", "idx_rec_event_key", "idx_easy_day_move_date",
     // This program's own, made at every open.
-    "idx_task_open_rank", "idx_task_open_estimate", "idx_task_open_created", "idx_task_open_odd"};
+    "idx_task_open_rank", "idx_task_open_estimate", "idx_task_open_created", "idx_task_open_due",
+    "idx_task_open_odd"};
 
 // Columns as PRAGMA table_info reports them: name|type|notnull|default|pk, one per line.
 std::string columns_of(RawDb& db, const std::string& table) {
