@@ -617,9 +617,11 @@ PlatformResult HeadlessPlatform::set_tray_menu(const std::vector<TrayMenuItem>& 
   return {};
 }
 
-ShortcutStatus HeadlessPlatform::register_shortcut() {
+ShortcutStatus HeadlessPlatform::register_shortcut(std::string_view description) {
   std::lock_guard lock(mutex_);
-  if (enter("register_shortcut", "register_shortcut")) return ShortcutStatus::kTaken;
+  if (enter("register_shortcut", "register_shortcut " + std::string(description))) {
+    return ShortcutStatus::kTaken;
+  }
   if (shortcut_registered_) return ShortcutStatus::kActive;
   if (shortcut_pending_) return ShortcutStatus::kPending;
   shortcut_pending_ = shortcut_answer_ == ShortcutStatus::kPending;

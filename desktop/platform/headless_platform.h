@@ -143,7 +143,7 @@ class HeadlessPlatform : public Platform {
   PlatformResult create_tray(const std::string& tooltip,
                              const std::vector<TrayMenuItem>& items) override;
   PlatformResult set_tray_menu(const std::vector<TrayMenuItem>& items) override;
-  ShortcutStatus register_shortcut() override;
+  ShortcutStatus register_shortcut(std::string_view description) override;
   void unregister_shortcut() override;
   PlatformResult show_notification(const Notification& notification) override;
   NotificationBlock notifications_blocked() override;

@@ -280,8 +280,9 @@ class Platform {
   // Registers the shortcut with the desktop: an X11 key grab in X11 sessions, the desktop's
   // global-shortcut service in Wayland sessions. Presses reach the listener. Registering again
   // while registered (or pending) keeps one registration. kPending: the answer comes later
-  // through the listener, and a registration dropped before then never reports.
-  virtual ShortcutStatus register_shortcut() = 0;
+  // through the listener, and a registration dropped before then never reports. A desktop
+  // that lists the shortcuts of its applications shows `description` beside it.
+  virtual ShortcutStatus register_shortcut(std::string_view description) = 0;
   // Not registered is no error.
   virtual void unregister_shortcut() = 0;
 

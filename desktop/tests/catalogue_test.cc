@@ -1,4 +1,4 @@
-// The catalogues as the program carries them, compiled in: the same 291 keys in the same order
+// The catalogues as the program carries them, compiled in: the same 292 keys in the same order
 // in both languages, the same placeholder names per key, and plural objects exactly at the
 // plural keys, with the forms each language's rule can pick. A catalogue that breaks any of
 // these shows keys or raw placeholders in the tray and in reminders.
@@ -17,7 +17,7 @@
 namespace kestro {
 namespace {
 
-constexpr std::size_t kKeyCount = 291;
+constexpr std::size_t kKeyCount = 292;
 const std::set<std::string> kPluralKeys = {"next.task.detail.smallest", "next.break.detail",
                                            "next.easy.offer.pile", "next.reminder.tomorrow.many",
                                            "easy.active.moved"};
@@ -129,9 +129,9 @@ TEST(CatalogueTest, NativeLookupReadsTheCompiledInCatalogues) {
   EXPECT_EQ(translate("en", "settings.reminders.test.title"), "Reminders are working.");
   EXPECT_EQ(translate("en", "settings.reminders.test.body"),
             "This is what a reminder from KESTRO. looks like.");
-  for (const char* key :
-       {"tray.show", "tray.hide", "tray.open", "tray.quit", "tray.hostless.title",
-        "tray.hostless.body", "settings.reminders.test.title", "settings.reminders.test.body"}) {
+  for (const char* key : {"tray.show", "tray.hide", "tray.open", "tray.quit", "tray.hostless.title",
+                          "tray.hostless.body", "shortcut.description",
+                          "settings.reminders.test.title", "settings.reminders.test.body"}) {
     EXPECT_NE(translate("hr", key), key) << key;
     EXPECT_NE(translate("hr", key), translate("en", key)) << key;
   }

@@ -168,6 +168,13 @@ TEST_F(SettingsTest, ShortcutHeldElsewhereIsReportedNotFailed) {
   EXPECT_EQ(settings()["shortcutAvailable"], true);
 }
 
+TEST_F(SettingsTest, TheShortcutIsDescribedToTheDesktopInTheUsersLanguage) {
+  ok("main", "update_app_settings", R"({"patch":{"language":"hr"}})");
+  platform_.take_calls();
+  ok("main", "update_app_settings", R"({"patch":{"shortcutEnabled":true}})");
+  EXPECT_THAT(platform_.calls(), Contains("register_shortcut Prikaži ili sakrij KESTRO. FLOAT"));
+}
+
 TEST_F(SettingsTest, ShortcutTellsTakenKeysFromADesktopWithoutGrabs) {
   for (auto [answer, reason] : {std::pair{ShortcutStatus::kTaken, "taken"},
                                 std::pair{ShortcutStatus::kUnsupported, "unsupported"}}) {

@@ -1,5 +1,6 @@
 #include "desktop/tray/shortcut.h"
 
+#include "desktop/i18n/native_language.h"
 #include "desktop/state/local_settings.h"
 
 namespace kestro {
@@ -12,7 +13,8 @@ void sync_shortcut(AppServices& services) {
   }
   // Registering again while registered keeps the one registration, and a grab that failed
   // before is tried again; a desktop that asks the user is not asked twice.
-  const ShortcutStatus status = services.platform.register_shortcut();
+  const ShortcutStatus status = services.platform.register_shortcut(
+      native_text(services.state, services.platform, "shortcut.description"));
   if (status != ShortcutStatus::kPending) services.state.shortcut_status.store(status);
 }
 

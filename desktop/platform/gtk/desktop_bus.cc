@@ -25,7 +25,6 @@ constexpr const char* kColorScheme = "color-scheme";
 // which remembers the user's own choice of keys under it.
 constexpr const char* kShortcutId = "toggle-float";
 constexpr const char* kShortcutTrigger = "CTRL+ALT+n";
-constexpr const char* kShortcutDescription = "Show or hide KESTRO. FLOAT";
 constexpr int kPortalCallMs = 25000;
 
 // The innermost value of `value`, which older portals wrap in one variant more.
@@ -245,9 +244,10 @@ void settle(GtkPlatform* self, ShortcutStatus status) {
 // Binding goes in two requests, each answered by a Response signal on its own request object:
 // CreateSession, then BindShortcuts. The desktop may ask the user in between, so nothing here
 // waits; the outcome reaches the listener as shortcut_status_changed.
-ShortcutStatus GtkPlatform::bind_portal_shortcut() {
+ShortcutStatus GtkPlatform::bind_portal_shortcut(const std::string& description) {
   if (!bus_ || !bus_->bus) return ShortcutStatus::kUnsupported;
   DesktopBus& b = *bus_;
+  b.description = description;
   if (b.step == DesktopBus::Step::kBound) return ShortcutStatus::kActive;
   if (b.step != DesktopBus::Step::kIdle) return ShortcutStatus::kPending;
   const unsigned attempt = ++b.attempt;
@@ -344,7 +344,7 @@ ShortcutStatus GtkPlatform::bind_portal_shortcut() {
       GVariantBuilder shortcut;
       g_variant_builder_init(&shortcut, G_VARIANT_TYPE("a{sv}"));
       g_variant_builder_add(&shortcut, "{sv}", "description",
-                            g_variant_new_string(kShortcutDescription));
+                            g_variant_new_string(b.description.c_str()));
       g_variant_builder_add(&shortcut, "{sv}", "preferred_trigger",
                             g_variant_new_string(kShortcutTrigger));
       GVariantBuilder shortcuts;

@@ -36,7 +36,8 @@ struct GtkPlatform::DesktopBus {
   Step step = Step::kIdle;
   unsigned attempt = 0;
   unsigned tokens = 0;
-  std::string session;  // the portal's session object, once created
+  std::string session;      // the portal's session object, once created
+  std::string description;  // what the desktop shows beside the shortcut
   guint request_signal = 0;
   guint activated_signal = 0;
 };

@@ -85,7 +85,7 @@ class GtkPlatform : public Platform {
   PlatformResult create_tray(const std::string& tooltip,
                              const std::vector<TrayMenuItem>& items) override;
   PlatformResult set_tray_menu(const std::vector<TrayMenuItem>& items) override;
-  ShortcutStatus register_shortcut() override;
+  ShortcutStatus register_shortcut(std::string_view description) override;
   void unregister_shortcut() override;
   PlatformResult show_notification(const Notification& notification) override;
   NotificationBlock notifications_blocked() override;
@@ -117,7 +117,7 @@ class GtkPlatform : public Platform {
   void start_desktop_bus();
   void stop_desktop_bus();
   void watch_tray_host();
-  ShortcutStatus bind_portal_shortcut();
+  ShortcutStatus bind_portal_shortcut(const std::string& description);
   void close_portal_shortcut();
   std::string handle_request(const std::string& text);
 

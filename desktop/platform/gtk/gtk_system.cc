@@ -517,10 +517,10 @@ PlatformResult GtkPlatform::set_tray_menu(const std::vector<TrayMenuItem>& items
 
 // ---- Shortcut ----------------------------------------------------------------------------
 
-ShortcutStatus GtkPlatform::register_shortcut() {
+ShortcutStatus GtkPlatform::register_shortcut(std::string_view description) {
   return main_.call<ShortcutStatus>(
-      [this] {
-        if (wayland_session()) return bind_portal_shortcut();
+      [this, description = std::string(description)] {
+        if (wayland_session()) return bind_portal_shortcut(description);
         if (shortcut_bound_) return ShortcutStatus::kActive;
         keybinder_init();
         // Keybinder reports presses only (never the release).

@@ -58,7 +58,7 @@ test("in a Wayland session the shortcut is bound through the portal, and the por
     what: "the shortcut bound at the portal",
   });
   assert.equal(bound.preferred_trigger, "CTRL+ALT+n");
-  assert.ok(bound.description);
+  assert.equal(bound.description, "Show or hide KESTRO. FLOAT");
   const settings = await callInstance(user, "get_app_settings");
   assert.equal(settings.shortcutAvailable, true);
   assert.equal(settings.shortcutUnavailableReason, null);
