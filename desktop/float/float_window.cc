@@ -183,6 +183,7 @@ PlatformResult ensure_float(AppServices& services) {
   spec.focusable = false;
   spec.transparent = glass;
   spec.background_rgb = dark ? kDarkBackground : kLightBackground;
+  services.state.float_show_on_ready.store(true);
   KESTRO_TRY(platform.create_window(spec));
   (void)platform.set_size_limits(kFloatLabel, limits_for(placement));
 
@@ -204,6 +205,7 @@ void show_float(AppServices& services) {
   Platform& platform = services.platform;
   // Showing must not take the keyboard from the window the user works in; where the
   // system hands it over anyway, give it back.
+  services.state.float_show_on_ready.store(true);
   auto before = platform.foreground_window();
   (void)platform.show_window_without_focus(kFloatLabel);
   auto after = platform.foreground_window();
@@ -215,6 +217,9 @@ void show_float(AppServices& services) {
 }
 
 void hide_float(AppServices& services) {
+  // A page that becomes ready later (a float shown and hidden again while it loads) must not
+  // bring it back.
+  services.state.float_show_on_ready.store(false);
   (void)services.platform.hide_window(kFloatLabel);
   services.state.changes.notify(StateChange::kFloatHidden);
 }

@@ -89,6 +89,8 @@ class AppState {
   // The notice that the program runs on without a tray icon went out in this run.
   std::atomic<bool> hostless_notice_sent{false};
   std::atomic<bool> moving{false};  // we are moving the float ourselves
+  // The float's page shows it when ready unless it was hidden since it was made or last shown.
+  std::atomic<bool> float_show_on_ready{true};
 
  private:
   std::mutex store_mutex_;

@@ -179,6 +179,26 @@ TEST_F(FloatTest, HideAnnouncesAndToggleShowsAgain) {
   EXPECT_THAT(events(), ElementsAre(kSettings));
 }
 
+TEST_F(FloatTest, AHideBeforeThePageIsReadyHolds) {
+  // Shown and hidden again while its page still loads (a double toggle): the page's ready
+  // must not bring it back. Shown again, a reload's ready keeps it shown.
+  toggle_float(*services_);
+  toggle_float(*services_);
+  ok("float", "window_ready");
+  EXPECT_FALSE(platform_.window("float")->visible);
+
+  toggle_float(*services_);
+  ok("float", "window_ready");
+  EXPECT_TRUE(platform_.window("float")->visible);
+
+  // Made again after it was closed for good, it shows when ready.
+  ok("float", "float_hide");
+  destroy_float(*services_);
+  ASSERT_TRUE(ensure_float(*services_));
+  ok("float", "window_ready");
+  EXPECT_TRUE(platform_.window("float")->visible);
+}
+
 TEST_F(FloatTest, KeyboardGoesBackToTheWindowThatHadIt) {
   ASSERT_TRUE(ensure_float(*services_));
   const FocusToken editor{"editor"};
