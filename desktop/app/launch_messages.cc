@@ -2,10 +2,9 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
-
 #include "core/util/text.h"
 #include "desktop/i18n/translate.h"
+#include "desktop/platform/user_locale.h"
 
 namespace kestro {
 
@@ -83,17 +82,6 @@ std::string message(std::string_view language, std::string_view key, const Json&
   return std::string(key);
 }
 
-std::string environment_locale() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    const std::string_view locale(value);
-    if (locale == "C" || locale == "POSIX") continue;
-    return std::string(locale);
-  }
-  return {};
-}
-
 // Read-only, and nothing at all when the file does not exist: a launch that ends before the
 // store opens must leave no trace.
 std::string peek_language_setting(const std::filesystem::path& dir) {
@@ -137,7 +125,7 @@ std::string without_controls(std::string_view text) {
 }  // namespace
 
 std::string launch_language(const std::filesystem::path& data_dir) {
-  return resolve_language(peek_language_setting(data_dir), environment_locale());
+  return resolve_language(peek_language_setting(data_dir), user_locale_name(process_environment));
 }
 
 std::string launch_help(std::string_view language) {

@@ -12,7 +12,8 @@
 namespace kestro {
 
 // "en" or "hr" for texts written before the store is opened: the "language" setting read from
-// an existing data file without writing anything, else the locale (LC_ALL, LC_MESSAGES, LANG).
+// an existing data file without writing anything, else the environment (LANGUAGE, then the
+// locale).
 std::string launch_language(const std::filesystem::path& data_dir);
 
 // The whole --help text, ending in a newline.
