@@ -18,7 +18,7 @@ struct ExportedTable {
   const char* member;
   const char* select;
 };
-constexpr std::array<ExportedTable, 7> kExported = {{
+constexpr std::array<ExportedTable, 8> kExported = {{
     {"tasks", "SELECT * FROM task ORDER BY created_at, id"},
     {"dailyPlans", "SELECT * FROM daily_plan ORDER BY plan_date"},
     {"dailyActions", "SELECT * FROM daily_action ORDER BY id"},
@@ -26,6 +26,7 @@ constexpr std::array<ExportedTable, 7> kExported = {{
     {"easyDays", "SELECT * FROM easy_day ORDER BY 1"},
     {"easyDayMoves", "SELECT * FROM easy_day_move ORDER BY 1"},
     {"activitySessions", "SELECT * FROM activity_session ORDER BY 1"},
+    {"repeats", "SELECT * FROM task_repeat ORDER BY created_at, task_id"},
 }};
 
 std::string last_error(sqlite3* db) {
@@ -84,9 +85,10 @@ StoreResult<std::vector<std::string>> all_task_ids(Store& store) {
 
 StoreResult<std::optional<NewTask>> task_fields(Store& store, const std::string& id) {
   KESTRO_ASSIGN_OR_RETURN(
-      auto stmt,
-      store.db().prepare("SELECT title, importance, due_date, estimate_minutes FROM task "
-                         "WHERE id = ?1 AND deleted_at IS NULL"));
+      auto stmt, store.db().prepare("SELECT t.title, t.importance, t.due_date, t.estimate_minutes, "
+                                    "r.rule, r.interval_days FROM task t LEFT JOIN task_repeat r "
+                                    "ON r.task_id = t.id AND r.deleted_at IS NULL "
+                                    "WHERE t.id = ?1 AND t.deleted_at IS NULL"));
   stmt.bind(1, id);
   KESTRO_ASSIGN_OR_RETURN(bool row, stmt.step());
   if (!row) return std::optional<NewTask>();
@@ -95,6 +97,10 @@ StoreResult<std::optional<NewTask>> task_fields(Store& store, const std::string&
   task.importance = stmt.get_int(1);
   task.due_date = stmt.get_opt_text(2);
   task.estimate_minutes = stmt.get_opt_int(3);
+  if (auto kind = parse_repeat_kind(stmt.get_opt_text(4).value_or(""))) {
+    task.repeat =
+        RepeatRule{*kind, *kind == RepeatKind::kEveryDays ? stmt.get_opt_int(5) : std::nullopt};
+  }
   return std::optional<NewTask>(std::move(task));
 }
 

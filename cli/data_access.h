@@ -21,8 +21,9 @@ StoreResult<std::vector<std::string>> all_task_ids(Store& store);
 StoreResult<std::optional<NewTask>> task_fields(Store& store, const std::string& id);
 
 // Every task (open, done and deleted, with all their dates), the daily plans and their
-// actions, the recommendation events, the easy days with their moves and the activity
-// sessions, each row an object with the schema's column names, read in one snapshot.
+// actions, the recommendation events, the easy days with their moves, the activity sessions
+// and the repeat rules, each row an object with the schema's column names, read in one
+// snapshot.
 StoreResult<OrderedJson> export_document(Store& store, EpochMs now);
 
 // Writes a consistent copy of the store to `target` through SQLite's online backup: first

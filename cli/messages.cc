@@ -21,11 +21,11 @@ constexpr Entry kMessages[] = {
      "Everyday commands:\n"
      "  now [--minutes 10|30|60] [--pick 1|2]   the next action, why, and what else would do\n"
      "  done [REF] | later | not-today          answer the suggestion that now showed last\n"
-     "  add TITLE [--due DATE] [--important] [--estimate MINUTES]\n"
+     "  add TITLE [--due DATE] [--important] [--estimate MINUTES] [--repeat RULE]\n"
      "  tasks                                   open and recently done tasks, with their REF\n"
      "  done REF | reopen REF | rm REF | restore REF\n"
      "  edit REF [--title T] [--due DATE|--no-due] [--important|--normal]\n"
-     "           [--estimate N|--no-estimate]\n"
+     "           [--estimate N|--no-estimate] [--repeat RULE]\n"
      "\n"
      "Data:\n"
      "  backup FILE [--force]   a consistent copy of the data, also while it is in use\n"
@@ -45,6 +45,7 @@ constexpr Entry kMessages[] = {
      "\n"
      "DATE: today, tomorrow, a weekday (the next such day), \"next week\", +N (in N days)\n"
      "or YYYY-MM-DD. REF: the short reference that tasks shows, or a task's whole id.\n"
+     "RULE: daily, weekdays, weekly, monthly, N-days (N from 2 to 365) or never.\n"
      "\n"
      "Exit status: 0 success, 1 the command failed (its error on standard error),\n"
      "2 usage error (nothing was changed).\n"
@@ -56,11 +57,11 @@ constexpr Entry kMessages[] = {
      "Svakodnevne naredbe:\n"
      "  now [--minutes 10|30|60] [--pick 1|2]   sljedeći korak, zašto, i što bi još išlo\n"
      "  done [REF] | later | not-today          odgovor na prijedlog koji je now zadnji pokazao\n"
-     "  add NASLOV [--due DATUM] [--important] [--estimate MINUTE]\n"
+     "  add NASLOV [--due DATUM] [--important] [--estimate MINUTE] [--repeat PRAVILO]\n"
      "  tasks                                   otvoreni i nedavno gotovi zadaci, s oznakom REF\n"
      "  done REF | reopen REF | rm REF | restore REF\n"
      "  edit REF [--title T] [--due DATUM|--no-due] [--important|--normal]\n"
-     "           [--estimate N|--no-estimate]\n"
+     "           [--estimate N|--no-estimate] [--repeat PRAVILO]\n"
      "\n"
      "Podaci:\n"
      "  backup DATOTEKA [--force]   dosljedna kopija podataka, i dok su u upotrebi\n"
@@ -80,7 +81,9 @@ constexpr Entry kMessages[] = {
      "\n"
      "DATUM: today/danas, tomorrow/sutra, dan u tjednu (sljedeći takav dan), \"next week\"\n"
      "(ili \"idući tjedan\"), +N (za N dana) ili GGGG-MM-DD. REF: kratka oznaka koju pokazuje\n"
-     "tasks, ili cijeli id zadatka.\n"
+     "tasks, ili cijeli id zadatka. PRAVILO: daily (svaki dan), weekdays (radnim danima),\n"
+     "weekly (svaki tjedan), monthly (svaki mjesec), N-days (svakih N dana, N od 2 do 365)\n"
+     "ili never (ne ponavlja se).\n"
      "\n"
      "Izlazni status: 0 uspjeh, 1 naredba nije uspjela (greška na standardnom izlazu za greške),\n"
      "2 pogrešna upotreba (ništa nije promijenjeno).\n"
@@ -102,14 +105,26 @@ constexpr Entry kMessages[] = {
      ""},
     {"help.add",
      "Usage: kestro-cli add TITLE [--due DATE] [--important] [--estimate MINUTES]\n"
+     "                      [--repeat RULE]\n"
      "\n"
      "Adds a task and echoes the due date it understood. DATE: today, tomorrow, a weekday,\n"
      "\"next week\", +N or YYYY-MM-DD. Put -- before a title that begins with \"-\".\n"
+     "\n"
+     "--repeat: the task comes back when it is done, as a new task due on the rule's next\n"
+     "date after its due date and not before today. RULE: daily, weekdays (Monday to Friday),\n"
+     "weekly (on the due date's weekday), monthly (on the due date's day, or the month's last\n"
+     "day where it is shorter), N-days (every N days, 2 to 365) or never.\n"
      "",
      "Upotreba: kestro-cli add NASLOV [--due DATUM] [--important] [--estimate MINUTE]\n"
+     "                         [--repeat PRAVILO]\n"
      "\n"
      "Dodaje zadatak i ispisuje datum koji je razumio. DATUM: danas, sutra, dan u tjednu,\n"
      "\"idući tjedan\", +N ili GGGG-MM-DD. Stavi -- ispred naslova koji počinje s \"-\".\n"
+     "\n"
+     "--repeat: zadatak se vraća kad je gotov, kao novi zadatak s rokom na sljedeći datum\n"
+     "pravila nakon njegova roka, ne prije danas. PRAVILO: daily (svaki dan), weekdays\n"
+     "(od ponedjeljka do petka), weekly (na dan u tjednu iz roka), monthly (na dan u mjesecu\n"
+     "iz roka, ili zadnji dan kraćeg mjeseca), N-days (svakih N dana, od 2 do 365) ili never.\n"
      ""},
     {"help.tasks",
      "Usage: kestro-cli tasks\n"
@@ -154,31 +169,37 @@ constexpr Entry kMessages[] = {
     {"help.reopen",
      "Usage: kestro-cli reopen REF\n"
      "\n"
-     "Opens a done task again.\n"
+     "Opens a done task again. A repeating task's next occurrence, added when it was done,\n"
+     "goes again while nobody changed it.\n"
      "",
      "Upotreba: kestro-cli reopen REF\n"
      "\n"
-     "Ponovno otvara gotov zadatak.\n"
+     "Ponovno otvara gotov zadatak. Sljedeće ponavljanje, dodano kad je zadatak bio gotov,\n"
+     "uklanja se ako ga nitko nije mijenjao.\n"
      ""},
     {"help.edit",
      "Usage: kestro-cli edit REF [--title T] [--due DATE|--no-due] [--important|--normal]\n"
-     "                      [--estimate N|--no-estimate]\n"
+     "                      [--estimate N|--no-estimate] [--repeat RULE]\n"
      "\n"
-     "Changes the given fields of a task and keeps the others.\n"
+     "Changes the given fields of a task and keeps the others. --repeat never stops the task\n"
+     "from repeating; a done task given a rule gets its next occurrence at once.\n"
      "",
      "Upotreba: kestro-cli edit REF [--title T] [--due DATUM|--no-due] [--important|--normal]\n"
-     "                          [--estimate N|--no-estimate]\n"
+     "                          [--estimate N|--no-estimate] [--repeat PRAVILO]\n"
      "\n"
-     "Mijenja zadana polja zadatka, a ostala zadržava.\n"
+     "Mijenja zadana polja zadatka, a ostala zadržava. --repeat never zaustavlja ponavljanje;\n"
+     "gotov zadatak kojem se zada pravilo odmah dobiva sljedeće ponavljanje.\n"
      ""},
     {"help.rm",
      "Usage: kestro-cli rm REF\n"
      "\n"
-     "Deletes a task; kestro-cli restore REF brings it back.\n"
+     "Deletes a task (a repeating task stops repeating); kestro-cli restore REF brings it\n"
+     "back with its rule.\n"
      "",
      "Upotreba: kestro-cli rm REF\n"
      "\n"
-     "Briše zadatak; kestro-cli restore REF ga vraća.\n"
+     "Briše zadatak (zadatak koji se ponavlja prestaje se ponavljati); kestro-cli restore REF\n"
+     "ga vraća s pravilom.\n"
      ""},
     {"help.restore",
      "Usage: kestro-cli restore REF\n"
@@ -206,13 +227,14 @@ constexpr Entry kMessages[] = {
      "Usage: kestro-cli export\n"
      "\n"
      "Prints every task (open, done and deleted, with their dates), the daily plans and their\n"
-     "actions, the answers to suggestions, the easy days and the activity sessions as one JSON\n"
-     "document on standard output.\n"
+     "actions, the answers to suggestions, the easy days, the activity sessions and the repeat\n"
+     "rules as one JSON document on standard output.\n"
      "",
      "Upotreba: kestro-cli export\n"
      "\n"
      "Ispisuje sve zadatke (otvorene, gotove i obrisane, s datumima), dnevne planove i njihove\n"
-     "korake, odgovore na prijedloge, lagane dane i sesije aktivnosti kao jedan JSON dokument.\n"
+     "korake, odgovore na prijedloge, lagane dane, sesije aktivnosti i pravila ponavljanja kao\n"
+     "jedan JSON dokument.\n"
      ""},
     {"help.call",
      "Usage: kestro-cli call COMMAND [ARGS_JSON] [--window main|float] [--events]\n"
@@ -271,9 +293,14 @@ constexpr Entry kMessages[] = {
      "--estimate treba cijeli broj minuta"},
     {"usage.editNothing",
      "edit needs at least one change (--title, --due, --no-due, --important, --normal, --estimate, "
-     "--no-estimate)",
+     "--no-estimate, --repeat)",
      "edit treba barem jednu promjenu (--title, --due, --no-due, --important, --normal, "
-     "--estimate, --no-estimate)"},
+     "--estimate, --no-estimate, --repeat)"},
+    {"usage.repeat",
+     "--repeat is daily, weekdays, weekly, monthly, N-days (N from 2 to 365) or never, not "
+     "\"{value}\"",
+     "--repeat je daily, weekdays, weekly, monthly, N-days (N od 2 do 365) ili never, a ne "
+     "\"{value}\""},
     {"usage.date",
      "--due \"{value}\" is not a date: use today, tomorrow, a weekday, next week, +N or YYYY-MM-DD",
      "--due \"{value}\" nije datum: upotrijebi danas, sutra, dan u tjednu, idući tjedan, +N ili "

@@ -18,7 +18,7 @@ struct VerbSpec {
 const std::vector<VerbSpec>& verb_specs() {
   static const std::vector<VerbSpec> kSpecs = {
       {"now", Verb::kNow, {"--minutes", "--pick"}},
-      {"add", Verb::kAdd, {"--due", "--important", "--estimate"}},
+      {"add", Verb::kAdd, {"--due", "--important", "--estimate", "--repeat"}},
       {"tasks", Verb::kTasks, {}},
       {"done", Verb::kDone, {}},
       {"later", Verb::kLater, {}},
@@ -26,7 +26,8 @@ const std::vector<VerbSpec>& verb_specs() {
       {"reopen", Verb::kReopen, {}},
       {"edit",
        Verb::kEdit,
-       {"--title", "--due", "--no-due", "--important", "--normal", "--estimate", "--no-estimate"}},
+       {"--title", "--due", "--no-due", "--important", "--normal", "--estimate", "--no-estimate",
+        "--repeat"}},
       {"rm", Verb::kRemove, {}},
       {"restore", Verb::kRestore, {}},
       {"backup", Verb::kBackup, {"--force"}},
@@ -46,8 +47,9 @@ const VerbSpec* find_verb(std::string_view name) {
 }
 
 bool takes_value(std::string_view option) {
-  static const std::set<std::string_view> kValued = {
-      "--data-dir", "--window", "--minutes", "--pick", "--due", "--estimate", "--title"};
+  static const std::set<std::string_view> kValued = {"--data-dir", "--window", "--minutes",
+                                                     "--pick",     "--due",    "--estimate",
+                                                     "--title",    "--repeat"};
   return kValued.contains(option);
 }
 
@@ -138,6 +140,10 @@ Result<void, UsageError> apply_option(Options& options, const Given& given) {
     options.estimate = estimate;
   } else if (name == "--no-estimate") {
     options.no_estimate = true;
+  } else if (name == "--repeat") {
+    auto rule = parse_repeat_option(value);
+    if (!rule) return unexpected(usage("usage.repeat", {{"value", value}}));
+    options.repeat = *rule;
   } else if (name == "--force") {
     options.force = true;
   } else if (name == "--events") {
@@ -256,10 +262,27 @@ Result<Options, UsageError> parse_options(const std::vector<std::string>& args) 
       break;
   }
   if (options.verb == Verb::kEdit && !options.title && !options.due && !options.no_due &&
-      !options.important && !options.estimate && !options.no_estimate) {
+      !options.important && !options.estimate && !options.no_estimate && !options.repeat) {
     return unexpected(usage("usage.editNothing"));
   }
   return options;
+}
+
+std::optional<std::optional<RepeatRule>> parse_repeat_option(std::string_view text) {
+  using Parsed = std::optional<std::optional<RepeatRule>>;
+  if (text == "never") return Parsed(std::optional<RepeatRule>());
+  if (text == "days") return std::nullopt;  // the stored word, not an option value
+  if (auto kind = parse_repeat_kind(text)) return Parsed(RepeatRule{*kind, std::nullopt});
+  constexpr std::string_view kDaysSuffix = "-days";
+  if (!text.ends_with(kDaysSuffix)) return std::nullopt;
+  const std::string_view count = text.substr(0, text.size() - kDaysSuffix.size());
+  if (count.empty() || count.size() > 3 || count.front() == '+' || count.front() == '-') {
+    return std::nullopt;
+  }
+  auto days = parse_int(count);
+  const RepeatRule rule{RepeatKind::kEveryDays, days};
+  if (!days || repeat_rule_problem(rule)) return std::nullopt;
+  return Parsed(rule);
 }
 
 std::string_view verb_name(Verb verb) {

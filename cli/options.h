@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/store/repeat_rule.h"
 #include "core/util/result.h"
 
 namespace kestro::cli {
@@ -56,6 +57,8 @@ struct Options {
   std::optional<bool> important;         // add: --important; edit: --important / --normal
   std::optional<std::int64_t> estimate;  // add, edit: --estimate MINUTES
   bool no_estimate = false;              // edit: --no-estimate
+  // add, edit: --repeat; the inner none is "never".
+  std::optional<std::optional<RepeatRule>> repeat;
 
   std::string file;    // backup: the target file
   bool force = false;  // backup: --force, overwrite
@@ -71,6 +74,10 @@ struct UsageError {
 // The options of `args` (without the program name). Any argument that is not valid UTF-8 is
 // a usage error, as is an option the verb does not take.
 Result<Options, UsageError> parse_options(const std::vector<std::string>& args);
+
+// The rule that --repeat names: daily, weekdays, weekly, monthly, N-days (N from 2 to 365)
+// or never (the inner none); the outer none for anything else.
+std::optional<std::optional<RepeatRule>> parse_repeat_option(std::string_view text);
 
 // The verb's name as typed, e.g. "not-today" ("" for the help and version pseudo-verbs).
 std::string_view verb_name(Verb verb);

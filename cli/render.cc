@@ -63,6 +63,11 @@ std::string estimate_text(const Json& task, const Style& style) {
   return t(style, "task.estimate.minutes", {{"minutes", *minutes}});
 }
 
+std::string repeat_text(const Json& task, const Style& style) {
+  auto it = task.find("repeat");
+  return it == task.end() ? std::string() : render_repeat(*it, style);
+}
+
 std::string importance_text(const Json& task, const Style& style) {
   auto it = task.find("importance");
   if (it == task.end() || json_to_int(*it) != 2) return {};
@@ -121,7 +126,7 @@ std::string render_tasks(const Json& lists, std::string_view today,
       std::string line = "  " + ref_of(task) + visible(text_of(task, "title"));
       std::string notes;
       for (std::string part : {due_text(task, today, style), estimate_text(task, style),
-                               importance_text(task, style)}) {
+                               importance_text(task, style), repeat_text(task, style)}) {
         if (part.empty()) continue;
         if (!notes.empty()) notes += " · ";
         notes += part;
@@ -138,6 +143,20 @@ std::string render_tasks(const Json& lists, std::string_view today,
     }
   }
   return out;
+}
+
+std::string render_repeat(const Json& repeat, const Style& style) {
+  const std::string rule = text_of(repeat, "rule");
+  if (rule.empty()) return {};
+  if (rule == "days") {
+    auto it = repeat.find("interval");
+    const auto days = it == repeat.end() ? std::nullopt : json_to_int(*it);
+    return days ? t(style, "task.repeat.days", {{"count", *days}}) : std::string();
+  }
+  // Only the rules the catalogue words; another client's unknown rule shows nothing.
+  const std::string key = "task.repeat." + rule;
+  if (rule != "daily" && rule != "weekdays" && rule != "weekly" && rule != "monthly") return {};
+  return t(style, key);
 }
 
 std::string render_line(std::string_view key, std::string_view suffix, const Style& style) {

@@ -29,6 +29,10 @@ std::string render_headline(const Json& suggestion, const Style& style);
 std::string render_tasks(const Json& lists, std::string_view today,
                          const std::map<std::string, std::string>& refs, const Style& style);
 
+// How a task repeats, in the catalogue's words ("Every week"), from the `repeat` member of a
+// Task (a rule object or null); empty when it does not repeat.
+std::string render_repeat(const Json& repeat, const Style& style);
+
 // One line in the catalogue's words, e.g. "Done." or "Added.", with an optional dim suffix
 // (shown through visible()).
 std::string render_line(std::string_view key, std::string_view suffix, const Style& style);

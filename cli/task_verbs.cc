@@ -20,16 +20,24 @@ Result<std::string, int> resolve_due(Program& program, const std::string& typed)
   return format_date(*day);
 }
 
-// "Title · due Fri 14 Mar": what add and edit echo.
-std::string echo(Program& program, const std::string& title,
-                 const std::optional<std::string>& due) {
-  std::string line = title + " · ";
-  const auto day = due ? parse_date(*due) : std::nullopt;
+// The rule as the task commands take it (to_json of the rule, in the reader's JSON type).
+Json repeat_json(const std::optional<RepeatRule>& rule) {
+  if (!rule) return nullptr;
+  Json json = {{"rule", std::string(repeat_kind_text(rule->kind))}};
+  json["interval"] = rule->interval ? Json(*rule->interval) : Json(nullptr);
+  return json;
+}
+
+// "Title · due Fri 14 Mar · Every week": what add and edit echo.
+std::string echo(Program& program, const NewTask& task) {
+  std::string line = task.title + " · ";
+  const auto day = task.due_date ? parse_date(*task.due_date) : std::nullopt;
   if (day) {
     line += program.text("done.due", {{"date", short_date(*day, program.style.language)}});
   } else {
     line += program.text("done.noDue");
   }
+  if (task.repeat) line += " · " + render_repeat(repeat_json(task.repeat), program.style);
   return line;
 }
 
@@ -37,6 +45,7 @@ Json task_json(const NewTask& task) {
   Json json = {{"title", task.title}, {"importance", task.importance}};
   json["dueDate"] = task.due_date ? Json(*task.due_date) : Json(nullptr);
   json["estimateMinutes"] = task.estimate_minutes ? Json(*task.estimate_minutes) : Json(nullptr);
+  json["repeat"] = repeat_json(task.repeat);
   return json;
 }
 
@@ -75,9 +84,10 @@ int run_add(Program& program, const Options& options) {
     task.due_date = *due;
   }
   task.estimate_minutes = options.estimate;
+  if (options.repeat) task.repeat = *options.repeat;
   auto id = program.call("add_task", {{"task", task_json(task)}});
   if (!id) return program.fail(id.error());
-  program.out += render_line("task.added", echo(program, task.title, task.due_date), program.style);
+  program.out += render_line("task.added", echo(program, task), program.style);
   return kExitOk;
 }
 
@@ -133,10 +143,10 @@ int run_edit(Program& program, const Options& options) {
   }
   if (options.no_estimate) task->estimate_minutes.reset();
   if (options.estimate) task->estimate_minutes = options.estimate;
+  if (options.repeat) task->repeat = *options.repeat;
   auto result = program.call("update_task", {{"id", *id}, {"task", task_json(*task)}});
   if (!result) return program.fail(result.error());
-  program.out += visible(program.text("done.edited")) + "  " +
-                 visible(echo(program, task->title, task->due_date)) + "\n";
+  program.out += visible(program.text("done.edited")) + "  " + visible(echo(program, *task)) + "\n";
   return kExitOk;
 }
 

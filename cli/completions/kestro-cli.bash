@@ -7,7 +7,7 @@ _kestro_cli() {
   verb=
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      --data-dir | --window | --minutes | --pick | --due | --estimate | --title) ((i++)) ;;
+      --data-dir | --window | --minutes | --pick | --due | --estimate | --title | --repeat) ((i++)) ;;
       -*) ;;
       *) verb=${COMP_WORDS[i]}; break ;;
     esac
@@ -18,14 +18,15 @@ _kestro_cli() {
     --minutes) COMPREPLY=($(compgen -W "10 30 60" -- "$cur")); return ;;
     --pick) COMPREPLY=($(compgen -W "1 2" -- "$cur")); return ;;
     --due) COMPREPLY=($(compgen -W "today tomorrow monday tuesday wednesday thursday friday saturday sunday +1 +7" -- "$cur")); return ;;
+    --repeat) COMPREPLY=($(compgen -W "daily weekdays weekly monthly 2-days 3-days 14-days never" -- "$cur")); return ;;
     --estimate | --title) return ;;
   esac
   local global="--data-dir --color=auto --color=always --color=never --help --version"
   case $verb in
     "") COMPREPLY=($(compgen -W "now add tasks done later not-today reopen edit rm restore backup export call commands help $global" -- "$cur")) ;;
     now) COMPREPLY=($(compgen -W "--minutes --pick $global" -- "$cur")) ;;
-    add) COMPREPLY=($(compgen -W "--due --important --estimate --" -- "$cur")) ;;
-    edit) COMPREPLY=($(compgen -W "--title --due --no-due --important --normal --estimate --no-estimate" -- "$cur")) ;;
+    add) COMPREPLY=($(compgen -W "--due --important --estimate --repeat --" -- "$cur")) ;;
+    edit) COMPREPLY=($(compgen -W "--title --due --no-due --important --normal --estimate --no-estimate --repeat" -- "$cur")) ;;
     backup) COMPREPLY=($(compgen -f -W "--force" -- "$cur")) ;;
     call)
       local commands

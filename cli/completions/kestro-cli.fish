@@ -25,6 +25,7 @@ complete -c kestro-cli -n '__fish_seen_subcommand_from now' -l pick -x -a '1 2'
 complete -c kestro-cli -n '__fish_seen_subcommand_from add edit' -l due -x -a 'today tomorrow monday tuesday wednesday thursday friday saturday sunday'
 complete -c kestro-cli -n '__fish_seen_subcommand_from add edit' -l important
 complete -c kestro-cli -n '__fish_seen_subcommand_from add edit' -l estimate -x
+complete -c kestro-cli -n '__fish_seen_subcommand_from add edit' -l repeat -x -a 'daily weekdays weekly monthly 2-days 3-days 14-days never' -d 'how often it comes back'
 complete -c kestro-cli -n '__fish_seen_subcommand_from edit' -l title -x
 complete -c kestro-cli -n '__fish_seen_subcommand_from edit' -l no-due
 complete -c kestro-cli -n '__fish_seen_subcommand_from edit' -l normal

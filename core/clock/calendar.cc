@@ -24,15 +24,7 @@ DayNumber civil_day(std::int64_t y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-namespace {
-
-struct Civil {
-  std::int64_t year;
-  unsigned month;
-  unsigned day;
-};
-
-Civil civil_from_days(DayNumber z) {
+CivilDate civil_date(DayNumber z) {
   z += 719468;
   const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const auto doe = static_cast<unsigned>(z - era * 146097);
@@ -44,13 +36,10 @@ Civil civil_from_days(DayNumber z) {
   return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d};
 }
 
+namespace {
+
 bool is_leap(std::int64_t y) {
   return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-unsigned month_length(std::int64_t y, std::int64_t m) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && is_leap(y) ? 29 : kDays[m - 1];
 }
 
 // Reads a field the way ordinary signed integer parsing does: an optional "+" or "-", then
@@ -76,6 +65,11 @@ std::int64_t floor_mod(std::int64_t a, std::int64_t n) {
 
 }  // namespace
 
+unsigned month_length(std::int64_t year, unsigned month) {
+  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap(year) ? 29 : kDays[month - 1];
+}
+
 std::optional<DayNumber> parse_date(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   auto year = parse_field(text.substr(0, 4));
@@ -83,12 +77,12 @@ std::optional<DayNumber> parse_date(std::string_view text) {
   auto day = parse_field(text.substr(8, 2));
   if (!year || !month || !day) return std::nullopt;
   if (*month < 1 || *month > 12) return std::nullopt;
-  if (*day < 1 || *day > month_length(*year, *month)) return std::nullopt;
+  if (*day < 1 || *day > month_length(*year, static_cast<unsigned>(*month))) return std::nullopt;
   return civil_day(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
 }
 
 std::string format_date(DayNumber day) {
-  Civil c = civil_from_days(day);
+  CivilDate c = civil_date(day);
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02u", static_cast<long long>(c.year), c.month,
                 c.day);

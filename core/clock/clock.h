@@ -55,6 +55,15 @@ std::string system_time_zone_name();
 std::optional<DayNumber> parse_date(std::string_view text);
 // The day number of a proleptic Gregorian date; `month` 1..12, `day` within the month.
 DayNumber civil_day(std::int64_t year, unsigned month, unsigned day);
+struct CivilDate {
+  std::int64_t year;
+  unsigned month;  // 1..12
+  unsigned day;    // 1..31
+};
+// The proleptic Gregorian date of a day number.
+CivilDate civil_date(DayNumber day);
+// Days in `month` (1..12) of `year`: 28 to 31.
+unsigned month_length(std::int64_t year, unsigned month);
 // The "YYYY-MM-DD" text of a day number; the year has at least four digits.
 std::string format_date(DayNumber day);
 // Monday 0 … Sunday 6.

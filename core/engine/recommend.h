@@ -78,6 +78,7 @@ struct Suggestion {
   std::string reason_key;
   OrderedJson params = OrderedJson::object();
   std::optional<std::int64_t> minutes;
+  bool repeats = false;  // a task that comes back when done (set by mark_repeating)
 
   bool operator==(const Suggestion&) const = default;
 };

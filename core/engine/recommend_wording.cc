@@ -121,6 +121,7 @@ OrderedJson to_json(const Suggestion& suggestion) {
   out["reasonKey"] = suggestion.reason_key;
   out["params"] = suggestion.params;
   out["minutes"] = json_or_null(suggestion.minutes);
+  out["repeats"] = suggestion.repeats;
   return out;
 }
 

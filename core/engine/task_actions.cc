@@ -10,8 +10,10 @@
 #include <string_view>
 
 #include "core/engine/plan.h"
+#include "core/engine/repeat_series.h"
 #include "core/engine/respond.h"
 #include "core/engine/vocabulary.h"
+#include "core/store/repeats.h"
 
 namespace kestro {
 namespace {
@@ -40,6 +42,9 @@ StoreResult<bool> complete_open_task(sql::Transaction& tx, Store& store, const L
     KESTRO_TRY(win.bind(1, clock.today).bind(2, id).bind(3, clock.now).run());
   }
   KESTRO_TRY(update_plan_completion(tx, clock.today, clock.now));
+  // Every way of completing a task passes here, so a repeating task always gets its next
+  // occurrence in the completion's own transaction.
+  KESTRO_TRY(continue_series(tx, store, clock, id));
   return true;
 }
 
@@ -73,11 +78,22 @@ StoreResult<std::string> add_task(Store& store, const LocalNow& clock, const New
                          .bind(7, store.device_id())
                          .run());
         }
+        if (task.repeat) {
+          KESTRO_TRY(set_task_repeat(tx, store, clock, id, task.repeat, task.due_date));
+        }
         // A plan built now may already choose the new task; an existing empty win takes it.
         KESTRO_TRY(ensure_plan(tx, store, clock));
         KESTRO_TRY(fill_task_win(tx, store, clock));
         return id;
       });
+}
+
+StoreResult<void> edit_task(Store& store, const LocalNow& clock, const std::string& id,
+                            const NewTask& task) {
+  return sql::in_write_transaction(store.db(), [&](sql::Transaction& tx) -> StoreResult<void> {
+    KESTRO_TRY(update_task(tx, store, clock, id, task));
+    return continue_series(tx, store, clock, id);
+  });
 }
 
 StoreResult<void> complete_task(Store& store, const LocalNow& clock, const std::string& id) {
@@ -121,6 +137,7 @@ StoreResult<void> reopen_task(sql::Transaction& tx, Store& store, const LocalNow
                                   "WHERE plan_date = ?1 AND slot = 'task' AND task_id = ?2"));
     KESTRO_TRY(win.bind(1, clock.today).bind(2, id).bind(3, clock.now).run());
   }
+  KESTRO_TRY(withdraw_successor(tx, store, clock, id));
   return update_plan_completion(tx, clock.today, clock.now);
 }
 
@@ -134,6 +151,7 @@ StoreResult<void> delete_task(Store& store, const LocalNow& clock, const std::st
       KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
     }
     if (tx.db().changes() == 0) return unexpected(StoreError::not_found());
+    KESTRO_TRY(stop_task_repeat(tx, id, clock.now));
     KESTRO_TRY(ensure_plan(tx, store, clock));
     return refresh_task_win(tx, store, clock, id);
   });
@@ -141,6 +159,12 @@ StoreResult<void> delete_task(Store& store, const LocalNow& clock, const std::st
 
 StoreResult<void> restore_task(Store& store, const LocalNow& clock, const std::string& id) {
   return sql::in_write_transaction(store.db(), [&](sql::Transaction& tx) -> StoreResult<void> {
+    // The rule comes back only if it was tombstoned with the task, not by an earlier edit.
+    KESTRO_ASSIGN_OR_RETURN(
+        auto deleted_at,
+        sql::read_row(tx.db(),
+                      "SELECT deleted_at FROM task WHERE id = ?1 AND deleted_at IS NOT NULL",
+                      sql::first_int, id));
     {
       KESTRO_ASSIGN_OR_RETURN(auto update,
                               tx.db().prepare("UPDATE task SET deleted_at = NULL, updated_at = ?2, "
@@ -148,7 +172,8 @@ StoreResult<void> restore_task(Store& store, const LocalNow& clock, const std::s
                                               "WHERE id = ?1 AND deleted_at IS NOT NULL"));
       KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
     }
-    if (tx.db().changes() == 0) return unexpected(StoreError::not_found());
+    if (tx.db().changes() == 0 || !deleted_at) return unexpected(StoreError::not_found());
+    KESTRO_TRY(resume_task_repeat(tx, id, *deleted_at, clock.now));
     KESTRO_TRY(ensure_plan(tx, store, clock));
     return fill_task_win(tx, store, clock);
   });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/engine/repeat_series.h"
 #include "core/store/preferences.h"
 
 namespace kestro {
@@ -120,6 +121,7 @@ StoreResult<TodayView> build_today(Store& store, const LocalNow& clock,
   TodayView view;
   view.date = clock.today;
   view.next = next_action(ctx);
+  KESTRO_TRY(mark_repeating(store, view.next));
 
   view.wins.reserve(ctx.wins.size());
   for (const Win& win : ctx.wins) {

@@ -141,6 +141,30 @@ CREATE INDEX IF NOT EXISTS idx_task_open_odd ON task(id)
     OR typeof(postponed_count) != 'integer' OR typeof(created_at) != 'integer'
     OR typeof(estimate_minutes) NOT IN ('integer', 'null')
     OR typeof(due_date) NOT IN ('text', 'null'));
+const char* const kRepeatTable = R"sql(
+-- KESTRO. repeating tasks. Not counted in user_version: the mobile client refuses a newer
+-- version but ignores a table it does not know, so this table is created whenever it is
+-- missing. One row per occurrence that repeats, in the conventions of the version-1 script.
+--   rule               'daily', 'weekdays', 'weekly', 'monthly' or 'days'
+--   interval_days      days between occurrences for 'days' (2 to 365), else NULL
+--   month_day          the day of the month a monthly series keeps (the month's last day
+--                      where it is shorter)
+--   continues_task_id  the completed occurrence this one follows; NULL for the first. A task
+--                      is continued at most once.
+CREATE TABLE IF NOT EXISTS task_repeat (
+  task_id TEXT PRIMARY KEY NOT NULL,
+  owner_id TEXT,
+  rule TEXT NOT NULL,
+  interval_days INTEGER,
+  month_day INTEGER,
+  continues_task_id TEXT,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  deleted_at INTEGER,
+  version INTEGER NOT NULL DEFAULT 1,
+  device_id TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_task_repeat_continues ON task_repeat(continues_task_id);
 )sql";
 
 }  // namespace kestro::schema

@@ -12,5 +12,7 @@ extern const char* const kLocalSettingTable;
 extern const char* const kVersion2;
 // This program's own indexes, outside the versions: run at every open ("IF NOT EXISTS").
 extern const char* const kLocalIndexes;
+// Repeating tasks: created whenever missing, outside the versions (see the script).
+extern const char* const kRepeatTable;
 
 }  // namespace kestro::schema

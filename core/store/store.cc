@@ -1,6 +1,7 @@
 // Opening the store and migrating its schema.
 //
-// Schema versions move only forward: 0 (new file) -> 1 -> 2. Each step runs in its own
+// Schema versions move only forward: 0 (new file) -> 1 -> 2. The repeat table stands beside
+// the versions and is added to any file that lacks it. Each step runs in its own
 // transaction together with the PRAGMA that records it, so a crash or failure leaves the file
 // at the last version whose step committed, and the next start retries from there.
 // A version above kSchemaVersion belongs to a newer program and is refused before anything is
@@ -44,6 +45,18 @@ StoreResult<void> migrate(sql::Connection& db) {
   }
 }
 
+// The repeat table lives outside the versions, so a file written by the mobile client (or by
+// an older KESTRO.) at the current version may lack it. Looked for first, so that a file that
+// has it is opened without taking the write lock.
+StoreResult<void> ensure_repeat_table(sql::Connection& db) {
+  constexpr const char* kHasTable =
+      "SELECT EXISTS(SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'task_repeat')";
+  KESTRO_ASSIGN_OR_RETURN(auto present, sql::read_row(db, kHasTable, sql::first_int));
+  if (present.value_or(0) != 0) return {};
+  return sql::in_write_transaction(
+      db, [&](sql::Transaction&) { return db.exec(schema::kRepeatTable); });
+}
+
 StoreResult<std::optional<std::string>> read_device_id(sql::Connection& db) {
   return sql::read_row(db, "SELECT value FROM local_setting WHERE key = 'device_id'",
                        sql::first_text);
@@ -85,6 +98,7 @@ StoreResult<Store> open_store(const std::filesystem::path& data_dir) {
   KESTRO_ASSIGN_OR_RETURN(std::int64_t version, read_user_version(db));
   if (version > kSchemaVersion) return unexpected(StoreError::newer_version());
   if (version < kSchemaVersion) KESTRO_TRY(migrate(db));
+  KESTRO_TRY(ensure_repeat_table(db));
   KESTRO_TRY(db.exec(schema::kLocalIndexes));
 
   Store store(std::move(db));

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/store/repeats.h"
 #include "core/util/json_reader.h"
 #include "core/util/text.h"
 
@@ -15,9 +16,11 @@ constexpr std::size_t kMaxTitleChars = 500;
 constexpr std::int64_t kMinEstimate = 1;
 constexpr std::int64_t kMaxEstimate = 1440;
 
+// Tasks with their live repeat rule, if any.
 constexpr const char* kTaskColumns =
-    "id, title, importance, due_date, estimate_minutes, status, completed_at, created_at, "
-    "postponed_count";
+    "task.id, task.title, task.importance, task.due_date, task.estimate_minutes, task.status, "
+    "task.completed_at, task.created_at, task.postponed_count, r.rule, r.interval_days "
+    "FROM task LEFT JOIN task_repeat r ON r.task_id = task.id AND r.deleted_at IS NULL";
 
 Task read_task(const sql::Statement& stmt) {
   Task task;
@@ -30,6 +33,11 @@ Task read_task(const sql::Statement& stmt) {
   task.completed_at = stmt.get_opt_int(6);
   task.created_at = stmt.get_int(7);
   task.postponed_count = stmt.get_int(8);
+  // A rule text this program does not know shows as no repeat rather than failing the list.
+  if (auto kind = parse_repeat_kind(stmt.get_opt_text(9).value_or(""))) {
+    task.repeat = RepeatRule{*kind, stmt.get_opt_int(10)};
+    if (*kind != RepeatKind::kEveryDays) task.repeat->interval.reset();
+  }
   return task;
 }
 
@@ -63,6 +71,7 @@ OrderedJson to_json(const Task& task) {
   json["completedAtMs"] = json_or_null(task.completed_at);
   json["createdAtMs"] = task.created_at;
   json["postponedCount"] = task.postponed_count;
+  json["repeat"] = task.repeat ? to_json(*task.repeat) : OrderedJson(nullptr);
   return json;
 }
 
@@ -82,6 +91,11 @@ Result<NewTask, std::string> decode_new_task(const Json& value) {
   KESTRO_TRY(object.optional("importance", task.importance));
   KESTRO_TRY(object.nullable("dueDate", task.due_date));
   KESTRO_TRY(object.nullable("estimateMinutes", task.estimate_minutes));
+  if (const Json* repeat = object.find("repeat"); repeat != nullptr && !repeat->is_null()) {
+    auto rule = decode_repeat_rule(*repeat);
+    if (!rule) return unexpected("member \"repeat\": " + rule.error());
+    task.repeat = *rule;
+  }
   return task;
 }
 
@@ -99,6 +113,11 @@ StoreResult<std::string> validate_task(const NewTask& task) {
       (*task.estimate_minutes < kMinEstimate || *task.estimate_minutes > kMaxEstimate)) {
     return unexpected(StoreError::invalid("estimate out of range"));
   }
+  if (task.repeat) {
+    if (auto problem = repeat_rule_problem(*task.repeat)) {
+      return unexpected(StoreError::invalid(*problem));
+    }
+  }
   return std::move(title.text);
 }
 
@@ -106,34 +125,43 @@ StoreResult<TaskLists> get_tasks(Store& store) {
   const std::string columns = kTaskColumns;
   TaskLists lists;
   KESTRO_ASSIGN_OR_RETURN(
-      lists.open, read_tasks(store, "SELECT " + columns +
-                                        " FROM task WHERE status = 'open' AND deleted_at IS NULL "
-                                        "ORDER BY due_date IS NULL, due_date, importance DESC, "
-                                        "created_at"));
+      lists.open,
+      read_tasks(store, "SELECT " + columns +
+                            " WHERE task.status = 'open' AND task.deleted_at IS NULL "
+                            "ORDER BY task.due_date IS NULL, task.due_date, task.importance DESC, "
+                            "task.created_at"));
   KESTRO_ASSIGN_OR_RETURN(
       lists.done, read_tasks(store, "SELECT " + columns +
-                                        " FROM task WHERE status = 'done' AND deleted_at IS NULL "
-                                        "ORDER BY completed_at DESC LIMIT 20"));
+                                        " WHERE task.status = 'done' AND task.deleted_at IS NULL "
+                                        "ORDER BY task.completed_at DESC LIMIT 20"));
   return lists;
 }
 
 StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::string& id,
                               const NewTask& task) {
+  return sql::in_write_transaction(
+      store.db(), [&](sql::Transaction& tx) { return update_task(tx, store, clock, id, task); });
+}
+
+StoreResult<void> update_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                              const std::string& id, const NewTask& task) {
   KESTRO_ASSIGN_OR_RETURN(std::string title, validate_task(task));
-  KESTRO_ASSIGN_OR_RETURN(
-      auto update,
-      store.db().prepare("UPDATE task SET title = ?2, importance = ?3, due_date = ?4, "
-                         "estimate_minutes = ?5, updated_at = ?6, version = version + 1 "
-                         "WHERE id = ?1 AND deleted_at IS NULL"));
-  KESTRO_TRY(update.bind(1, id)
-                 .bind(2, title)
-                 .bind(3, task.importance)
-                 .bind(4, task.due_date)
-                 .bind(5, task.estimate_minutes)
-                 .bind(6, clock.now)
-                 .run());
-  if (store.db().changes() == 0) return unexpected(StoreError::not_found());
-  return {};
+  {
+    KESTRO_ASSIGN_OR_RETURN(
+        auto update,
+        tx.db().prepare("UPDATE task SET title = ?2, importance = ?3, due_date = ?4, "
+                        "estimate_minutes = ?5, updated_at = ?6, version = version + 1 "
+                        "WHERE id = ?1 AND deleted_at IS NULL"));
+    KESTRO_TRY(update.bind(1, id)
+                   .bind(2, title)
+                   .bind(3, task.importance)
+                   .bind(4, task.due_date)
+                   .bind(5, task.estimate_minutes)
+                   .bind(6, clock.now)
+                   .run());
+  }
+  if (tx.db().changes() == 0) return unexpected(StoreError::not_found());
+  return set_task_repeat(tx, store, clock, id, task.repeat, task.due_date);
 }
 
 StoreResult<std::vector<OpenTask>> open_tasks(Store& store) {

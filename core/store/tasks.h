@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/clock/clock.h"
+#include "core/store/repeat_rule.h"
+#include "core/store/sqlite.h"
 #include "core/store/store.h"
 #include "core/util/json.h"
 
@@ -27,6 +29,7 @@ struct Task {
   std::optional<EpochMs> completed_at;
   EpochMs created_at = 0;
   std::int64_t postponed_count = 0;
+  std::optional<RepeatRule> repeat = std::nullopt;  // none: does not repeat
 };
 
 struct TaskLists {
@@ -40,6 +43,7 @@ struct NewTask {
   std::int64_t importance = 1;
   std::optional<std::string> due_date;
   std::optional<std::int64_t> estimate_minutes;
+  std::optional<RepeatRule> repeat = std::nullopt;  // none: never
 };
 
 // The engine's view of an open task.
@@ -62,13 +66,18 @@ OrderedJson to_json(const TaskLists& lists);
 Result<NewTask, std::string> decode_new_task(const Json& value);
 
 // The trimmed title, or Invalid with the first failing reason ("title is empty", "title is
-// too long", "importance out of range", "due date is not a date", "estimate out of range").
+// too long", "importance out of range", "due date is not a date", "estimate out of range",
+// "repeat interval out of range").
 StoreResult<std::string> validate_task(const NewTask& task);
 
 StoreResult<TaskLists> get_tasks(Store& store);
-// Replaces all four fields of an open or done task; NotFound for a missing or deleted task.
+// Replaces all five fields (the repeat too) of an open or done task in one write
+// transaction; NotFound for a missing or deleted task.
 StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::string& id,
                               const NewTask& task);
+// The same inside the caller's write transaction.
+StoreResult<void> update_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
+                              const std::string& id, const NewTask& task);
 
 // The columns that read_open_task reads, in its order, for a SELECT from the task table.
 inline constexpr const char* kOpenTaskColumns =

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/engine/repeat_series.h"
 #include "desktop/tray/tray.h"
 #include "desktop/windows/main_window.h"
 
@@ -39,7 +40,17 @@ AppRuntime::AppRuntime(Store store, Platform& platform, RuntimeOptions options)
           options.data_dir) {
   FloatPlacement placement = state_.with_store([](Store& store) { return read_placement(store); });
   state_.with_placement([&](FloatPlacement& live) { live = std::move(placement); });
+  catch_up_repeats();
   follow_state_changes(services_);
+}
+
+void AppRuntime::catch_up_repeats() {
+  // Another client sharing the file completes repeating tasks without adding the next
+  // occurrence; whoever opens the store next adds it. A failure is retried at the next open
+  // and must not keep the program from starting.
+  const LocalNow clock = services_.clock();
+  auto added = state_.with_store([&](Store& store) { return catch_up_series(store, clock); });
+  if (added && *added > 0) events_.emit(kEventDataChanged);
 }
 
 AppRuntime::~AppRuntime() {

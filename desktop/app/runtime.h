@@ -49,7 +49,8 @@ class AppRuntime {
   // placement and builds everything. Fails with the store's error text.
   static Result<std::unique_ptr<AppRuntime>, std::string> open(Platform& platform,
                                                                RuntimeOptions options);
-  // Builds over a store that is open already.
+  // Builds over a store that is open already, after adding the repeating tasks' occurrences
+  // that another client's completions left out.
   AppRuntime(Store store, Platform& platform, RuntimeOptions options);
   ~AppRuntime();
   AppRuntime(const AppRuntime&) = delete;
@@ -71,6 +72,8 @@ class AppRuntime {
   BackgroundWorker& background() { return background_; }
 
  private:
+  void catch_up_repeats();
+
   // Every event goes to the pages of all windows, and to the extra sink when there is one.
   class Events : public EventSink {
    public:

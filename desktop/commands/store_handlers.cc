@@ -73,7 +73,7 @@ CommandResult update_task(CommandCall& call) {
   KESTRO_ASSIGN_OR_RETURN(NewTask task, task_argument(call));
   LocalNow clock = call.services.clock();
   return done(
-      locked(call, [&](Store& store) { return kestro::update_task(store, clock, id, task); }));
+      locked(call, [&](Store& store) { return kestro::edit_task(store, clock, id, task); }));
 }
 
 CommandResult complete_task(CommandCall& call) {

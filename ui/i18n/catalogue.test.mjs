@@ -6,7 +6,7 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-const KEY_COUNT = 292;
+const KEY_COUNT = 301;
 const LANGUAGES = ['en', 'hr'];
 // The only plural entries of the catalogue; every other value is a text.
 const PLURAL_KEYS = [
@@ -15,6 +15,7 @@ const PLURAL_KEYS = [
   'next.easy.offer.pile',
   'next.reminder.tomorrow.many',
   'easy.active.moved',
+  'task.repeat.days',
 ];
 // Plural forms each language carries: Croatian needs all three; English has no "few" of its
 // own, and carries one (equal to "other") only where the mobile client expects it.

@@ -890,7 +890,7 @@ TEST(SuggestionJson, MembersInContractOrder) {
   EXPECT_EQ(to_json(s).dump(),
             R"({"key":"task:a","kind":"task","taskId":"a","headlineKey":"next.task.headline",)"
             R"("detailKey":null,"reasonKey":"next.reason.best",)"
-            R"("params":{"title":"Pay rent","minutes":5},"minutes":5})");
+            R"("params":{"title":"Pay rent","minutes":5},"minutes":5,"repeats":false})");
   NextAction next{s, {}};
   next.primary.task_id.reset();
   next.primary.minutes.reset();
@@ -898,7 +898,8 @@ TEST(SuggestionJson, MembersInContractOrder) {
   EXPECT_EQ(to_json(next).dump(),
             R"({"primary":{"key":"task:a","kind":"task","taskId":null,)"
             R"("headlineKey":"next.task.headline","detailKey":null,)"
-            R"("reasonKey":"next.reason.best","params":{},"minutes":null},"alternatives":[]})");
+            R"("reasonKey":"next.reason.best","params":{},"minutes":null,"repeats":false},)"
+            R"("alternatives":[]})");
 }
 
 // ---- Loading the context ---------------------------------------------------------------------

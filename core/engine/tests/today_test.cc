@@ -38,25 +38,27 @@ TEST_F(TodayStore, WholeViewOfAPlainDay) {
       "INSERT INTO task (id, title, importance, due_date, estimate_minutes, created_at, "
       "updated_at, device_id) VALUES ('a', 'Pay rent', 1, '2025-03-10', 20, 1, 1, 'd')");
   insert_plan("2025-03-10", task_win("a"), move_win("walk"), good_win("thank", "done"));
-  EXPECT_EQ(fingerprint(today(600)),
-            R"({"date":"2025-03-10","greetingKey":"greeting.morning","timeOfDay":"day",)"
-            R"("next":{"primary":{"key":"task:a","kind":"task","taskId":"a",)"
-            R"("headlineKey":"next.task.headline","detailKey":"next.task.detail.estimate",)"
-            R"("reasonKey":"next.reason.dueToday","params":{"title":"Pay rent","minutes":20},)"
-            R"("minutes":20},"alternatives":[{"key":"move:2025-03-10","kind":"move",)"
-            R"("taskId":null,"headlineKey":"activity.walk.action","detailKey":"next.move.detail",)"
-            R"("reasonKey":"next.reason.move.rhythm","params":{"minutes":15},"minutes":15}]},)"
-            R"("wins":[{"slot":"task","state":"open","actionType":"task","taskId":"a",)"
-            R"("title":"Pay rent","labelKey":null,"params":{},"minutes":null,)"
-            R"("replaceable":false},{"slot":"health","state":"open","actionType":"move",)"
-            R"("taskId":null,"title":null,"labelKey":"activity.walk.action",)"
-            R"("params":{"minutes":15},"minutes":null,"replaceable":false},)"
-            R"({"slot":"good","state":"done","actionType":"good","taskId":null,"title":null,)"
-            R"("labelKey":"good.thank","params":{},"minutes":null,"replaceable":false}],)"
-            R"("winsDone":1,"winsTotal":3,"dayComplete":false,)"
-            R"("movement":{"goal":3,"done":0,"remaining":3,"daysLeft":7,"isMovementDay":true,)"
-            R"("must":false},"openTaskCount":1,)"
-            R"("easyDay":{"active":false,"offer":null,"available":true,"movedCount":0}})");
+  EXPECT_EQ(
+      fingerprint(today(600)),
+      R"({"date":"2025-03-10","greetingKey":"greeting.morning","timeOfDay":"day",)"
+      R"("next":{"primary":{"key":"task:a","kind":"task","taskId":"a",)"
+      R"("headlineKey":"next.task.headline","detailKey":"next.task.detail.estimate",)"
+      R"("reasonKey":"next.reason.dueToday","params":{"title":"Pay rent","minutes":20},)"
+      R"("minutes":20,"repeats":false},"alternatives":[{"key":"move:2025-03-10","kind":"move",)"
+      R"("taskId":null,"headlineKey":"activity.walk.action","detailKey":"next.move.detail",)"
+      R"("reasonKey":"next.reason.move.rhythm","params":{"minutes":15},"minutes":15,)"
+      R"("repeats":false}]},)"
+      R"("wins":[{"slot":"task","state":"open","actionType":"task","taskId":"a",)"
+      R"("title":"Pay rent","labelKey":null,"params":{},"minutes":null,)"
+      R"("replaceable":false},{"slot":"health","state":"open","actionType":"move",)"
+      R"("taskId":null,"title":null,"labelKey":"activity.walk.action",)"
+      R"("params":{"minutes":15},"minutes":null,"replaceable":false},)"
+      R"({"slot":"good","state":"done","actionType":"good","taskId":null,"title":null,)"
+      R"("labelKey":"good.thank","params":{},"minutes":null,"replaceable":false}],)"
+      R"("winsDone":1,"winsTotal":3,"dayComplete":false,)"
+      R"("movement":{"goal":3,"done":0,"remaining":3,"daysLeft":7,"isMovementDay":true,)"
+      R"("must":false},"openTaskCount":1,)"
+      R"("easyDay":{"active":false,"offer":null,"available":true,"movedCount":0}})");
 }
 
 TEST_F(TodayStore, WinLabelsTitlesAndReplaceability) {

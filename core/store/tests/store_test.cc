@@ -58,11 +58,12 @@ class RawDb {
 };
 
 const std::set<std::string> kTables = {
-    "task",          "daily_plan", "daily_action", "activity_session", "recommendation_event",
-    "local_setting", "easy_day",   "easy_day_move"};
+    "task",          "daily_plan", "daily_action",  "activity_session", "recommendation_event",
+    "local_setting", "easy_day",   "easy_day_move", "task_repeat"};
 const std::set<std::string> kIndexes = {
     "idx_task_status_due", "idx_daily_action_date", "idx_daily_action_task",
     "idx_activity_session_date", "idx_rec_event_at", "idx_rec_event_key", "idx_easy_day_move_date",
+    "idx_task_repeat_continues",
     // This program's own, made at every open.
     "idx_task_open_rank", "idx_task_open_estimate", "idx_task_open_created", "idx_task_open_due",
     "idx_task_open_odd"};
@@ -179,6 +180,32 @@ TEST(OpenStore, MigratesAVersionOneFileWrittenByAnotherClient) {
   EXPECT_EQ(db.names("index"), kIndexes);
   EXPECT_EQ(db.text("SELECT title || '|' || device_id || '|' || version FROM task"),
             "Mobile task|phone|1");
+}
+
+TEST(OpenStore, AddsTheRepeatTableToAVersionTwoFileAndKeepsTheVersion) {
+  // The mobile client writes version 2 without it and refuses any newer version.
+  TempDir dir;
+  {
+    RawDb db(dir.path() / "kestro.db");
+    db.exec(schema::kVersion1);
+    db.exec(schema::kLocalSettingTable);
+    db.exec(schema::kVersion2);
+    db.exec(
+        "INSERT INTO task (id, title, created_at, updated_at, device_id) "
+        "VALUES ('t1', 'Mobile task', 5, 5, 'phone');"
+        "PRAGMA user_version = 2;");
+  }
+  ASSERT_TRUE(open_store(dir.path()));
+  RawDb db(dir.path() / "kestro.db");
+  EXPECT_EQ(db.text("PRAGMA user_version"), "2");
+  EXPECT_EQ(db.names("table"), kTables);
+  EXPECT_EQ(db.names("index"), kIndexes);
+  EXPECT_EQ(db.text("SELECT title FROM task"), "Mobile task");
+  EXPECT_EQ(columns_of(db, "task_repeat"),
+            "task_id|TEXT|1||1\nowner_id|TEXT|0||0\nrule|TEXT|1||0\ninterval_days|INTEGER|0||0\n"
+            "month_day|INTEGER|0||0\ncontinues_task_id|TEXT|0||0\ncreated_at|INTEGER|1||0\n"
+            "updated_at|INTEGER|1||0\ndeleted_at|INTEGER|0||0\nversion|INTEGER|1|1|0\n"
+            "device_id|TEXT|1||0");
 }
 
 TEST(OpenStore, RefusesANewerFileAndLeavesItUntouched) {

@@ -105,10 +105,15 @@ TEST(DecodeNewTask, DefaultsAbsentMembersAndIgnoresUnknownOnes) {
   EXPECT_EQ(full->due_date, "2025-03-14");
   EXPECT_EQ(full->estimate_minutes, 45);
 
-  auto nulls = decode_text(R"({"title":"x","dueDate":null,"estimateMinutes":null})");
+  auto nulls = decode_text(R"({"title":"x","dueDate":null,"estimateMinutes":null,"repeat":null})");
   ASSERT_TRUE(nulls) << nulls.error();
   EXPECT_FALSE(nulls->due_date);
   EXPECT_FALSE(nulls->estimate_minutes);
+  EXPECT_FALSE(nulls->repeat);
+
+  auto repeating = decode_text(R"({"title":"x","repeat":{"rule":"days","interval":3}})");
+  ASSERT_TRUE(repeating) << repeating.error();
+  EXPECT_EQ(repeating->repeat, (RepeatRule{RepeatKind::kEveryDays, 3}));
 }
 
 TEST(DecodeNewTask, RejectsWrongShapesNamingTheMember) {
@@ -126,6 +131,8 @@ TEST(DecodeNewTask, RejectsWrongShapesNamingTheMember) {
       {R"({"title":"x","dueDate":20250314})", "dueDate"},
       {R"({"title":"x","estimateMinutes":2.5})", "estimateMinutes"},
       {R"({"title":"x","estimateMinutes":"30"})", "estimateMinutes"},
+      {R"({"title":"x","repeat":"weekly"})", "repeat"},
+      {R"({"title":"x","repeat":{"rule":"yearly"}})", "repeat"},
       {R"(["title"])", "object"},
       // A member given twice never reaches the decoder: the strict parse refuses it.
       {R"({"title":"a","title":"b"})", "title"},
@@ -144,7 +151,7 @@ TEST(TaskJson, MembersInContractOrderWithNulls) {
   EXPECT_EQ(to_json(open).dump(),
             R"({"id":"id-1","title":"Plan trip","importance":2,"dueDate":"2025-03-14",)"
             R"("estimateMinutes":null,"status":"open","completedAtMs":null,"createdAtMs":1000,)"
-            R"("postponedCount":3})");
+            R"("postponedCount":3,"repeat":null})");
   TaskLists lists{{open}, {done}};
   OrderedJson json = to_json(lists);
   EXPECT_EQ(json.begin().key(), "open");

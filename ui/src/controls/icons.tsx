@@ -16,6 +16,7 @@ const paths = {
   chevronDown: 'M4.5 6.5l3.5 3.5 3.5-3.5',
   arrowUpRight: 'M5 11l6-6M6.5 5H11v4.5',
   minus: 'M4 8h8',
+  repeat: 'M2.5 7.5V7a3 3 0 0 1 3-3h7M10.5 2l2 2-2 2M13.5 8.5V9a3 3 0 0 1-3 3h-7M5.5 14l-2-2 2-2',
 } as const;
 
 export type IconName = keyof typeof paths;
@@ -37,6 +38,15 @@ export function Icon({ name, size = 16 }: { name: IconName; size?: number }): JS
     >
       <path d={paths[name]} />
     </svg>
+  );
+}
+
+/** A task that comes back when done: the loop icon, named for assistive technology. */
+export function RepeatMark(props: { label: string }): JSX.Element {
+  return (
+    <span class="repeat-mark" role="img" aria-label={props.label} title={props.label}>
+      <Icon name="repeat" size={14} />
+    </span>
   );
 }
 

@@ -13,6 +13,8 @@ export interface Suggestion {
   reasonKey: string;
   params: Params;
   minutes: number | null;
+  /** The task comes back when done. */
+  repeats: boolean;
 }
 
 export interface NextAction {
@@ -67,6 +69,14 @@ export interface TodayView {
   easyDay: EasyDayState;
 }
 
+export type RepeatKind = 'daily' | 'weekdays' | 'weekly' | 'monthly' | 'days';
+
+export interface RepeatRule {
+  rule: RepeatKind;
+  /** Days between occurrences for "days" (2–365); null otherwise. */
+  interval: number | null;
+}
+
 export interface Task {
   id: string;
   title: string;
@@ -77,6 +87,7 @@ export interface Task {
   completedAtMs: number | null;
   createdAtMs: number;
   postponedCount: number;
+  repeat: RepeatRule | null;
 }
 
 export interface TaskLists {
@@ -89,6 +100,7 @@ export interface NewTask {
   dueDate: LocalDate | null;
   importance: number;
   estimateMinutes: number | null;
+  repeat: RepeatRule | null;
 }
 
 export interface EasyPlan {

@@ -11,6 +11,7 @@ export function suggestion(overrides: Partial<Suggestion> = {}): Suggestion {
     reasonKey: 'next.reason.best',
     params: { title: 'Write the report' },
     minutes: null,
+    repeats: false,
     ...overrides,
   };
 }
@@ -62,6 +63,7 @@ export function task(overrides: Partial<Task> = {}): Task {
     completedAtMs: null,
     createdAtMs: 1_700_000_000_000,
     postponedCount: 0,
+    repeat: null,
     ...overrides,
   };
 }

@@ -176,6 +176,20 @@ describe('micro layout', () => {
     expect(container.querySelector('button.float-title') !== null).toBe(shown.titleButton);
   });
 
+  it.each([
+    ['micro', 'en', 'Repeats'],
+    ['daily', 'hr', 'Ponavlja se'],
+  ] as const)('%s layout marks a suggestion that repeats (%s)', async (floatMode, language, mark) => {
+    const { container } = await openFloat({ floatMode, language }, { next: { primary: suggestion({ repeats: true }), alternatives: [] } });
+    const title = container.querySelector(floatMode === 'micro' ? '.float-title' : '.next-headline');
+    expect(title?.querySelector(`[role="img"][aria-label="${mark}"]`)).not.toBeNull();
+  });
+
+  it('marks nothing for a task that does not repeat', async () => {
+    const { container } = await openFloat();
+    expect(container.querySelector('.repeat-mark')).toBeNull();
+  });
+
   it('gives the reason as the title tooltip', async () => {
     const { container } = await openFloat();
     expect(container.querySelector('.float-title')?.getAttribute('title')).toBe(createTranslate('en')('next.reason.best'));

@@ -3,6 +3,7 @@
 import type { MutableRef } from 'preact/hooks';
 import { useTranslation } from '../../i18n/context';
 import { Check, IconButton, Link, Segments } from '../../controls/controls';
+import { RepeatMark } from '../../controls/icons';
 import { Wordmark } from '../../controls/Wordmark';
 import { ignoreFailure } from '../../shell/commands';
 import { useCommands } from '../../shell/context';
@@ -90,6 +91,12 @@ export function FloatMicro(props: { settings: AppSettings; view: TodayView; card
           ) : (
             <p class="float-title" title={t(current.reasonKey, current.params)}>
               {headline}
+              {current.repeats && (
+                <>
+                  {' '}
+                  <RepeatMark label={t('task.repeat.label')} />
+                </>
+              )}
             </p>
           )}
           {current.detailKey && <p class="float-detail">{t(current.detailKey, current.params)}</p>}

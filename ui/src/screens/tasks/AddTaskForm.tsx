@@ -32,7 +32,7 @@ export function AddTaskForm(props: { today: LocalDate; inputRef?: Ref<HTMLInputE
     if (!hasTitle || busy) return;
     setBusy(true);
     commands
-      .addTask({ title, dueDate: fields.dueDate, importance: fields.importance, estimateMinutes: fields.estimateMinutes })
+      .addTask({ title, ...fields })
       .then(reset, (reason: unknown) => setFailure(errorMessage(reason, t)))
       .finally(() => setBusy(false));
   };

@@ -15,6 +15,7 @@ export function EditTaskDialog(props: { task: Task; today: LocalDate; onClose: (
     dueDate: props.task.dueDate,
     importance: props.task.importance,
     estimateMinutes: props.task.estimateMinutes,
+    repeat: props.task.repeat,
   });
   const [failure, setFailure] = useState<ErrorMessage | null>(null);
   const [busy, setBusy] = useState(false);
@@ -28,12 +29,7 @@ export function EditTaskDialog(props: { task: Task; today: LocalDate; onClose: (
     if (!canSave) return;
     setBusy(true);
     commands
-      .updateTask(props.task.id, {
-        title,
-        dueDate: fields.dueDate,
-        importance: fields.importance,
-        estimateMinutes: fields.estimateMinutes,
-      })
+      .updateTask(props.task.id, { title, ...fields })
       .then(props.onClose, (reason: unknown) => {
         setFailure(errorMessage(reason, t));
         setBusy(false);

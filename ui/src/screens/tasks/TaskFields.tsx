@@ -1,17 +1,32 @@
-// The three chip groups of a task: due date, importance, estimate. Every change is reported
-// as a whole new value.
+// The four chip groups of a task: due date, importance, estimate, repeat. Every change is
+// reported as a whole new value.
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { useTranslation } from '../../i18n/context';
 import { Chip, Chips } from '../../controls/controls';
 import { Icon } from '../../controls/icons';
 import { addDays, durationText, shortDate, type LocalDate } from '../../shell/format';
+import type { RepeatKind, RepeatRule } from '../../shell/records';
 
 export interface FieldsValue {
   dueDate: LocalDate | null;
   importance: number;
   estimateMinutes: number | null;
+  repeat: RepeatRule | null;
 }
 
-export const emptyFields: FieldsValue = { dueDate: null, importance: 1, estimateMinutes: null };
+export const emptyFields: FieldsValue = { dueDate: null, importance: 1, estimateMinutes: null, repeat: null };
+
+const REPEAT_KINDS: Exclude<RepeatKind, 'days'>[] = ['daily', 'weekdays', 'weekly', 'monthly'];
+export const REPEAT_DAYS_MIN = 2;
+export const REPEAT_DAYS_MAX = 365;
+/** What "Every … days" starts from when picked. */
+const REPEAT_DAYS_FIRST = 2;
+
+function validDays(text: string): number | null {
+  if (!/^\d{1,3}$/.test(text)) return null;
+  const days = Number(text);
+  return days >= REPEAT_DAYS_MIN && days <= REPEAT_DAYS_MAX ? days : null;
+}
 
 const ESTIMATES = [5, 10, 15, 30, 60, 120];
 const DATE_SHAPE = /^\d{4}-\d{2}-\d{2}$/;
@@ -78,6 +93,81 @@ export function TaskFields(props: { today: LocalDate; value: FieldsValue; onChan
           ))}
         </Chips>
       </div>
+      <div class="field-group">
+        <p class="field-label">{t('task.repeat.label')}</p>
+        <RepeatChips value={value.repeat} onChange={(repeat) => set({ repeat })} />
+      </div>
     </div>
+  );
+}
+
+function RepeatChips(props: { value: RepeatRule | null; onChange: (rule: RepeatRule | null) => void }) {
+  const { t } = useTranslation();
+  const { value, onChange } = props;
+  const interval = value?.rule === 'days' ? (value.interval ?? REPEAT_DAYS_FIRST) : null;
+  // The field keeps what is typed; the rule changes only with a number it can take, and
+  // leaving the field shows the rule's number again.
+  const [typed, setTyped] = useState(String(interval ?? REPEAT_DAYS_FIRST));
+  const daysInput = useRef<HTMLInputElement>(null);
+  const focusDays = useRef(false);
+  useEffect(() => {
+    if (interval === null) return;
+    setTyped(String(interval));
+    if (focusDays.current) daysInput.current?.focus();
+    focusDays.current = false;
+  }, [interval]);
+
+  // "Every 3 days" with the number as the field: the words around it follow the number.
+  let daysField = null;
+  if (interval !== null) {
+    const words = t('task.repeat.days', { count: interval });
+    const at = words.indexOf(String(interval));
+    daysField = (
+      <span class="chip chip-days is-on">
+        {at > 0 && <span aria-hidden="true">{words.slice(0, at).trim()}</span>}
+        <input
+          ref={daysInput}
+          type="number"
+          class="chip-days-input"
+          min={REPEAT_DAYS_MIN}
+          max={REPEAT_DAYS_MAX}
+          step={1}
+          inputMode="numeric"
+          aria-label={t('task.repeat.daysCount')}
+          value={typed}
+          onInput={(event) => {
+            const text = (event.currentTarget as HTMLInputElement).value;
+            setTyped(text);
+            const days = validDays(text);
+            if (days !== null) onChange({ rule: 'days', interval: days });
+          }}
+          onBlur={() => setTyped(String(interval))}
+        />
+        {at >= 0 && <span aria-hidden="true">{words.slice(at + String(interval).length).trim()}</span>}
+      </span>
+    );
+  }
+  return (
+    <Chips label={t('task.repeat.label')}>
+      <Chip on={value === null} onClick={() => onChange(null)}>
+        {t('task.repeat.never')}
+      </Chip>
+      {REPEAT_KINDS.map((kind) => (
+        <Chip key={kind} on={value?.rule === kind} onClick={() => onChange({ rule: kind, interval: null })}>
+          {t(`task.repeat.${kind}`)}
+        </Chip>
+      ))}
+      {daysField ?? (
+        <Chip
+          on={false}
+          onClick={() => {
+            focusDays.current = true;
+            onChange({ rule: 'days', interval: REPEAT_DAYS_FIRST });
+          }}
+        >
+          {t('task.repeat.everyDays')}
+        </Chip>
+      )}
+    </Chips>
   );
 }

@@ -31,8 +31,21 @@ describe('task meta line', () => {
     [{ dueDate: '2026-03-20', estimateMinutes: 15 }, 'Due 20 Mar · 15 min'],
     [{ estimateMinutes: 0 }, ''],
     [{ importance: 0 }, ''],
-  ])('%o gives "%s"', (overrides, meta) => {
+    [{ dueDate: '2026-03-20', repeat: { rule: 'weekly', interval: null } }, 'Due 20 Mar · Every week'],
+    [{ repeat: { rule: 'days', interval: 3 } }, 'Every 3 days'],
+  ] as [Partial<Task>, string][])('%o gives "%s"', (overrides, meta) => {
     expect(taskMeta(t, 'en', TODAY, task(overrides))).toBe(meta);
+  });
+
+  it.each([
+    [{ rule: 'weekdays', interval: null }, 'Radnim danima'],
+    [{ rule: 'days', interval: 2 }, 'Svaka 2 dana'],
+    [{ rule: 'days', interval: 5 }, 'Svakih 5 dana'],
+    [{ rule: 'days', interval: 12 }, 'Svakih 12 dana'],
+    [{ rule: 'days', interval: 21 }, 'Svaki 21 dan'],
+    [{ rule: 'days', interval: 22 }, 'Svaka 22 dana'],
+  ] as [Task['repeat'], string][])('Croatian words %o as "%s"', (repeat, meta) => {
+    expect(taskMeta(createTranslate('hr'), 'hr', TODAY, task({ repeat }))).toBe(meta);
   });
 });
 
@@ -62,7 +75,7 @@ describe('add-task form', () => {
     await act(async () => undefined);
     await act(async () => screen.getByRole('button', { name: 'Add task' }).click());
     expect(backend.callsOf('add_task')).toEqual([
-      { task: { title: ' Call the bank ', dueDate: '2026-03-11', importance: 2, estimateMinutes: 60 } },
+      { task: { title: ' Call the bank ', dueDate: '2026-03-11', importance: 2, estimateMinutes: 60, repeat: null } },
     ]);
     await waitFor(() => expect(title.value).toBe(''));
     expect(screen.queryByRole('button', { name: 'Add task' })).toBeNull();
@@ -115,6 +128,79 @@ describe('add-task form', () => {
   });
 });
 
+describe('repeat field', () => {
+  const pressed = (name: string) => screen.getByRole('button', { name }).getAttribute('aria-pressed');
+
+  it.each([
+    ['en', 'Repeats', 'Never', 'Every week'],
+    ['hr', 'Ponavlja se', 'Nikad', 'Svaki tjedan'],
+  ] as const)('%s: a rule chosen in the add form is sent with the task', async (language, label, never, weekly) => {
+    const backend = fakeBackend({ add_task: () => 'new-id' });
+    renderWith(backend, <AddTaskForm today={TODAY} />, language);
+    type(screen.getAllByRole('textbox')[0], 'Water the plants');
+    expect(screen.getByRole('group', { name: label })).toBeTruthy();
+    expect(pressed(never)).toBe('true');
+    await act(async () => screen.getByRole('button', { name: weekly }).click());
+    expect(pressed(weekly)).toBe('true');
+    domEvent.submit(document.querySelector('form') as HTMLFormElement);
+    await act(async () => undefined);
+    expect(backend.callsOf('add_task')).toEqual([
+      { task: { title: 'Water the plants', dueDate: null, importance: 1, estimateMinutes: null, repeat: { rule: 'weekly', interval: null } } },
+    ]);
+  });
+
+  it.each([
+    ['en', 'Every … days', 'Days between repeats', ['Every', 'days']],
+    ['hr', 'Svakih … dana', 'Broj dana između ponavljanja', ['Svakih', 'dana']],
+  ] as const)('%s: "every … days" takes a number from 2 to 365 in its own field', async (language, choice, field, words) => {
+    const backend = fakeBackend({ add_task: () => 'new-id' });
+    renderWith(backend, <AddTaskForm today={TODAY} />, language);
+    type(screen.getAllByRole('textbox')[0], 'Descale the kettle');
+    await act(async () => screen.getByRole('button', { name: choice }).click());
+    const days = screen.getByRole('spinbutton', { name: field }) as HTMLInputElement;
+    expect(document.activeElement).toBe(days);
+    expect(days.value).toBe('2');
+    // A number the rule cannot take is kept in the field but not in the rule; leaving the
+    // field shows the rule's number again.
+    type(days, '1');
+    await act(async () => undefined);
+    domEvent.blur(days);
+    await act(async () => undefined);
+    expect(days.value).toBe('2');
+    type(days, '14');
+    await act(async () => undefined);
+    type(days, '400');
+    await act(async () => undefined);
+    domEvent.blur(days);
+    await act(async () => undefined);
+    expect(days.value).toBe('14');
+    expect(days.parentElement?.textContent).toBe(words.join(''));
+    domEvent.submit(document.querySelector('form') as HTMLFormElement);
+    await act(async () => undefined);
+    expect(backend.callsOf('add_task')[0]).toMatchObject({ task: { repeat: { rule: 'days', interval: 14 } } });
+  });
+
+  it('the edit dialog starts from the task\'s rule and can stop it', async () => {
+    const backend = fakeBackend();
+    const rent = task({ title: 'Pay the rent', dueDate: '2026-03-31', repeat: { rule: 'monthly', interval: null } });
+    renderWith(backend, <EditTaskDialog task={rent} today={TODAY} onClose={() => undefined} />);
+    expect(pressed('Every month')).toBe('true');
+    await act(async () => screen.getByRole('button', { name: 'Never' }).click());
+    await act(async () => screen.getByRole('button', { name: 'Save' }).click());
+    expect(backend.callsOf('update_task')).toEqual([
+      { id: 't1', task: { title: 'Pay the rent', dueDate: '2026-03-31', importance: 1, estimateMinutes: null, repeat: null } },
+    ]);
+  });
+
+  it('the edit dialog keeps an every-N-days rule and its number', async () => {
+    const backend = fakeBackend();
+    renderWith(backend, <EditTaskDialog task={task({ repeat: { rule: 'days', interval: 10 } })} today={TODAY} onClose={() => undefined} />);
+    expect((screen.getByRole('spinbutton', { name: 'Days between repeats' }) as HTMLInputElement).value).toBe('10');
+    await act(async () => screen.getByRole('button', { name: 'Save' }).click());
+    expect(backend.callsOf('update_task')[0]).toMatchObject({ task: { repeat: { rule: 'days', interval: 10 } } });
+  });
+});
+
 describe('due-date chips', () => {
   it('a date none of the chips match turns the date chip on with its short date', async () => {
     renderWith(fakeBackend(), <AddTaskForm today={TODAY} />);
@@ -151,7 +237,7 @@ describe('edit-task dialog', () => {
     await act(async () => screen.getByRole('button', { name: 'Today' }).click());
     await act(async () => screen.getByRole('button', { name: 'Save' }).click());
     expect(backend.callsOf('update_task')).toEqual([
-      { id: 't1', task: { title: 'Pay the rent', dueDate: TODAY, importance: 2, estimateMinutes: 30 } },
+      { id: 't1', task: { title: 'Pay the rent', dueDate: TODAY, importance: 2, estimateMinutes: 30, repeat: null } },
     ]);
     await waitFor(() => expect(onClose).toHaveBeenCalledOnce());
   });

@@ -57,6 +57,13 @@ describe('next-action card buttons', () => {
     expect(buttonNames()).toEqual(['Done', 'Later', 'Not today', 'Something else']);
   });
 
+  it('marks the headline of a task that repeats, and only then', () => {
+    show(todayView({ next: { primary: suggestion({ repeats: true }), alternatives: [] } }));
+    expect(screen.getByRole('heading', { name: 'Write the report Repeats' })).toBeTruthy();
+    setView(todayView());
+    return waitFor(() => expect(screen.queryByRole('img', { name: 'Repeats' })).toBeNull());
+  });
+
   it('draws the headline, detail and reason with the suggestion parameters', () => {
     show(todayView({ next: { primary: suggestion({ detailKey: 'next.task.detail.timebox', params: { title: 'Tax form', minutes: 25 } }), alternatives: [] } }));
     expect(screen.getByRole('heading').textContent).toBe('Tax form');

@@ -3,7 +3,7 @@
 import { useTranslation } from '../../i18n/context';
 import type { Translate } from '../../i18n/lookup';
 import { Button, Chip, Chips, Eyebrow } from '../../controls/controls';
-import { Sparkle } from '../../controls/icons';
+import { RepeatMark, Sparkle } from '../../controls/icons';
 import type { Commands } from '../../shell/commands';
 import type { AvailableMinutes, Suggestion, TodayView } from '../../shell/records';
 import { isCompletable, isRespondable, useNextAction, type NextActionState } from './nextAction';
@@ -90,6 +90,12 @@ function SuggestionCard(props: NextCardProps & { card: NextActionState; current:
       </p>
       <h2 id="next-headline" class="next-headline">
         {t(current.headlineKey, current.params)}
+        {current.repeats && (
+          <>
+            {' '}
+            <RepeatMark label={t('task.repeat.label')} />
+          </>
+        )}
       </h2>
       {current.detailKey && <p class="next-detail">{t(current.detailKey, current.params)}</p>}
       <p class="next-reason">{t(current.reasonKey, current.params)}</p>

@@ -1,0 +1,87 @@
+// Repeating tasks in the real program: chosen in the add form, marked on the card, continued
+// when done from the card, changed in the edit dialog in Croatian, with screenshots of the
+// forms in both languages and themes at both window sizes. Run through ui/scripts/e2e.sh.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { cleanup, freshUser, webdriverSession } from '../../desktop/tests/e2e/harness.mjs';
+import { Page } from './page.mjs';
+
+const CLOCK = '2026-03-10 09:00:00'; // a Tuesday morning
+const SIZES = { min: [760, 560], default: [1120, 780] };
+
+let app;
+
+async function settings(patch) {
+  assert.deepEqual(await app.command('update_app_settings', { patch }), { ok: null });
+  await app.until(
+    async () =>
+      (await app.session.executeScript('return [document.documentElement.lang, document.documentElement.dataset.theme]')).join() ===
+      `${patch.language},${patch.theme}`,
+    `the page did not switch to ${patch.language}, ${patch.theme}`,
+  );
+}
+
+before(async () => {
+  const { session } = await webdriverSession(freshUser(), { faketime: CLOCK });
+  app = new Page(session);
+  await app.element('.onboarding, .shell', 15000);
+  await settings({ onboarded: true, theme: 'dark', language: 'en' });
+});
+
+after(cleanup);
+
+describe('a weekly task', () => {
+  it('is chosen in the add form and shown in its meta line', async () => {
+    await app.click('Tasks', '.rail');
+    await app.typeInto('.add-task-title', 'Water the plants');
+    await app.click('Today', '.add-task');
+    await app.click('Every week', '.add-task');
+    await app.screenshot('repeat-add-dark-en-default');
+    await app.click('Add task', '.add-task');
+    await app.waitForText('.task-meta', 'Today · Every week');
+  });
+
+  it('is marked on the card, and done there it comes back in a week', async () => {
+    await app.click('Today', '.rail');
+    await app.waitForText('.next-headline', 'Water the plants');
+    const mark = await app.element('.next-headline .repeat-mark');
+    assert.equal(await mark.getAttribute('aria-label'), 'Repeats');
+    await app.screenshot('repeat-card-dark-en-default');
+    await app.click('Done');
+    await app.waitForText('.next-headline', 'Done.');
+    await app.click('Tasks', '.rail');
+    await app.waitForText('.task-meta', 'Due 17 Mar · Every week');
+    assert.equal((await app.texts('.task-section:first-of-type .task-title')).length, 1);
+  });
+});
+
+describe('the edit dialog', () => {
+  for (const language of ['hr', 'en']) {
+    for (const theme of ['light', 'dark']) {
+      it(`${language}, ${theme}: every few days`, async () => {
+        await settings({ language, theme });
+        const edit = language === 'hr' ? 'Uredi' : 'Edit';
+        const choice = language === 'hr' ? 'Svakih … dana' : 'Every … days';
+        const save = language === 'hr' ? 'Spremi' : 'Save';
+        const cancel = language === 'hr' ? 'Odustani' : 'Cancel';
+        for (const [size, [width, height]] of Object.entries(SIZES)) {
+          await app.resize(width, height);
+          await app.click(`${edit}: Water the plants`);
+          if ((await app.session.findElements({ css: '.dialog .chip-days-input' })).length === 0) {
+            await app.click(choice, '.dialog');
+          }
+          await app.screenshot(`repeat-edit-${theme}-${language}-${size}`);
+          await app.click(cancel, '.dialog');
+        }
+        await app.click(`${edit}: Water the plants`);
+        if ((await app.session.findElements({ css: '.dialog .chip-days-input' })).length === 0) {
+          await app.click(choice, '.dialog');
+        }
+        await app.typeInto('.dialog .chip-days-input', '3');
+        await app.click(save, '.dialog');
+        const words = language === 'hr' ? ' · Svaka 3 dana' : ' · Every 3 days';
+        await app.until(async () => (await app.texts('.task-meta')).some((text) => text.endsWith(words)), `a meta line ending "${words}"`);
+      });
+    }
+  }
+});
