@@ -141,6 +141,8 @@ CREATE INDEX IF NOT EXISTS idx_task_open_odd ON task(id)
     OR typeof(postponed_count) != 'integer' OR typeof(created_at) != 'integer'
     OR typeof(estimate_minutes) NOT IN ('integer', 'null')
     OR typeof(due_date) NOT IN ('text', 'null'));
+)sql";
+
 const char* const kRepeatTable = R"sql(
 -- KESTRO. repeating tasks. Not counted in user_version: the mobile client refuses a newer
 -- version but ignores a table it does not know, so this table is created whenever it is
