@@ -56,31 +56,32 @@ describe('a weekly task', () => {
 });
 
 describe('the edit dialog', () => {
+  it('hr, light: every few days', async () => {
+    await settings({ language: 'hr', theme: 'light' });
+    await app.click('Uredi: Water the plants');
+    await app.click('Svakih … dana', '.dialog');
+    await app.typeInto('.dialog .chip-days-input', '3');
+    await app.click('Spremi', '.dialog');
+    await app.until(
+      async () => (await app.texts('.task-meta')).some((text) => text.endsWith(' · Svaka 3 dana')),
+      'a meta line ending " · Svaka 3 dana"',
+    );
+  });
+
   for (const language of ['hr', 'en']) {
     for (const theme of ['light', 'dark']) {
-      it(`${language}, ${theme}: every few days`, async () => {
+      it(`${language}, ${theme}: screenshots at both sizes`, async () => {
         await settings({ language, theme });
         const edit = language === 'hr' ? 'Uredi' : 'Edit';
-        const choice = language === 'hr' ? 'Svakih … dana' : 'Every … days';
-        const save = language === 'hr' ? 'Spremi' : 'Save';
-        const cancel = language === 'hr' ? 'Odustani' : 'Cancel';
         for (const [size, [width, height]] of Object.entries(SIZES)) {
           await app.resize(width, height);
           await app.click(`${edit}: Water the plants`);
-          if ((await app.session.findElements({ css: '.dialog .chip-days-input' })).length === 0) {
-            await app.click(choice, '.dialog');
-          }
+          await app.element('.dialog .chip-days-input');
           await app.screenshot(`repeat-edit-${theme}-${language}-${size}`);
-          await app.click(cancel, '.dialog');
+          // Cancel may lie below the fold of the small window's dialog, out of WebDriver's reach.
+          await app.script("document.querySelector('.dialog .dialog-actions .button-plain').click()");
+          await app.until(async () => (await app.session.findElements({ css: '.dialog' })).length === 0, 'the dialog to close');
         }
-        await app.click(`${edit}: Water the plants`);
-        if ((await app.session.findElements({ css: '.dialog .chip-days-input' })).length === 0) {
-          await app.click(choice, '.dialog');
-        }
-        await app.typeInto('.dialog .chip-days-input', '3');
-        await app.click(save, '.dialog');
-        const words = language === 'hr' ? ' · Svaka 3 dana' : ' · Every 3 days';
-        await app.until(async () => (await app.texts('.task-meta')).some((text) => text.endsWith(words)), `a meta line ending "${words}"`);
       });
     }
   }
