@@ -1,10 +1,18 @@
-// backup and export: the user's data out of the store, consistent while others write to it.
+// backup, export and import: the user's data out of the store, consistent while others write
+// to it, and back in.
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
-#include "cli/data_access.h"
 #include "cli/program.h"
 #include "cli/terminal_text.h"
 #include "core/clock/clock.h"
+#include "core/store/backup.h"
+#include "core/store/export.h"
+#include "core/store/import.h"
+#include "desktop/state/events.h"
 
 namespace kestro::cli {
 
@@ -31,6 +39,53 @@ int run_export(Program& program) {
   if (!document) return program.fail(document.error().text());
   program.out +=
       json_for_terminal(document->dump(2, ' ', false, OrderedJson::error_handler_t::replace)) +
+      "\n";
+  return kExitOk;
+}
+
+namespace {
+
+const char* import_error_key(ImportError::Kind kind) {
+  switch (kind) {
+    case ImportError::Kind::kMalformed:
+      return "error.import.malformed";
+    case ImportError::Kind::kTruncated:
+      return "error.import.truncated";
+    case ImportError::Kind::kForeign:
+      return "error.import.foreign";
+    case ImportError::Kind::kNewer:
+      return "error.import.newer";
+    case ImportError::Kind::kNotEmpty:
+      return "error.import.notEmpty";
+    case ImportError::Kind::kStore:
+      break;
+  }
+  return "error.import.store";
+}
+
+}  // namespace
+
+int run_import(Program& program, const Options& options) {
+  std::ifstream file(options.file, std::ios::binary);
+  std::ostringstream text;
+  if (file) text << file.rdbuf();
+  if (!file || file.bad()) {
+    return program.fail(
+        program.text("error.read", {{"file", options.file}, {"reason", std::strerror(errno)}}));
+  }
+  const ImportMode mode = options.merge ? ImportMode::kMerge : ImportMode::kIntoEmpty;
+  auto imported = program.runtime->state.with_store(
+      [&](Store& store) { return import_document(store, text.str(), mode); });
+  if (!imported) {
+    return program.fail(
+        program.text(import_error_key(imported.error().kind),
+                     {{"file", options.file}, {"detail", imported.error().detail}}));
+  }
+  program.events.emplace_back(kEventDataChanged);
+  program.out +=
+      visible(program.text("done.import", {{"added", std::to_string(imported->added)},
+                                           {"replaced", std::to_string(imported->replaced)},
+                                           {"unchanged", std::to_string(imported->unchanged)}})) +
       "\n";
   return kExitOk;
 }

@@ -46,6 +46,17 @@ std::optional<Reply> forward_to_desktop(const std::filesystem::path& data_dir,
   return reply->ok ? Reply::success(reply->json) : Reply::failure(reply->error);
 }
 
+DesktopAway keep_desktop_away(const std::filesystem::path& data_dir) {
+  DesktopAway away;
+  if (!same_folder_as_desktop(data_dir)) return away;
+  // A lock file that cannot be opened means no program could hold it either.
+  auto lock = InstanceLock::try_acquire(instance_paths(data_dir).lock);
+  if (!lock) return away;
+  away.running = !lock->has_value();
+  if (lock->has_value()) away.held = std::move(**lock);
+  return away;
+}
+
 void tell_desktop_changed(const std::filesystem::path& data_dir,
                           const std::vector<std::string>& events) {
   std::vector<std::string> changed;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/commands/dispatcher.h"
+#include "desktop/instance/instance_channel.h"
 
 namespace kestro::cli {
 
@@ -25,5 +26,13 @@ std::optional<Reply> forward_to_desktop(const std::filesystem::path& data_dir,
 // repeats are dropped. Nothing happens when no program runs; failures are ignored.
 void tell_desktop_changed(const std::filesystem::path& data_dir,
                           const std::vector<std::string>& events);
+
+// Whether the desktop program runs on `data_dir`, found by its instance lock. When it does
+// not, the lock comes back held, so the program cannot start until the caller drops it.
+struct DesktopAway {
+  bool running = false;
+  std::optional<InstanceLock> held;
+};
+DesktopAway keep_desktop_away(const std::filesystem::path& data_dir);
 
 }  // namespace kestro::cli

@@ -135,9 +135,11 @@ int run_verb(Program& program, const Options& options) {
     case Verb::kLater:
     case Verb::kNotToday:
       return run_answer(program, options);
+    case Verb::kRestore:
+      return options.file.empty() ? run_task_verb(program, options)
+                                  : run_restore_file(program, options);
     case Verb::kReopen:
     case Verb::kRemove:
-    case Verb::kRestore:
       return run_task_verb(program, options);
     case Verb::kEdit:
       return run_edit(program, options);
@@ -145,6 +147,10 @@ int run_verb(Program& program, const Options& options) {
       return run_backup(program, options);
     case Verb::kExport:
       return run_export(program);
+    case Verb::kImport:
+      return run_import(program, options);
+    case Verb::kBackups:
+      return run_backups(program);
     default:
       return kExitUsage;
   }

@@ -29,7 +29,10 @@ constexpr Entry kMessages[] = {
      "\n"
      "Data:\n"
      "  backup FILE [--force]   a consistent copy of the data, also while it is in use\n"
+     "  backups                 the daily backups the desktop program keeps, with date and size\n"
+     "  restore FILE [--force]  put a backup back (the data before it is kept as a backup)\n"
      "  export                  every task, plan, answer and session as one JSON document\n"
+     "  import FILE [--merge]   read back what export wrote\n"
      "\n"
      "For scripts and the desktop program's pages:\n"
      "  call COMMAND [ARGS_JSON] [--window main|float] [--events]\n"
@@ -65,8 +68,13 @@ constexpr Entry kMessages[] = {
      "\n"
      "Podaci:\n"
      "  backup DATOTEKA [--force]   dosljedna kopija podataka, i dok su u upotrebi\n"
+     "  backups                     dnevne sigurnosne kopije desktop programa, s datumom i "
+     "veličinom\n"
+     "  restore DATOTEKA [--force]  vrati sigurnosnu kopiju (dotadašnji podaci čuvaju se kao "
+     "kopija)\n"
      "  export                      svi zadaci, planovi, odgovori i sesije kao jedan JSON "
      "dokument\n"
+     "  import DATOTEKA [--merge]   učitaj natrag ono što je export zapisao\n"
      "\n"
      "Za skripte i stranice desktop programa:\n"
      "  call NAREDBA [ARGS_JSON] [--window main|float] [--events]\n"
@@ -203,12 +211,25 @@ constexpr Entry kMessages[] = {
      ""},
     {"help.restore",
      "Usage: kestro-cli restore REF\n"
+     "       kestro-cli restore FILE [--force]\n"
      "\n"
-     "Brings back a deleted task.\n"
+     "With a task reference: brings back a deleted task.\n"
+     "\n"
+     "With a file (see kestro-cli backups): puts that backup back in place of the data. The\n"
+     "data it replaces is first copied to the backups folder. Replacing data that holds\n"
+     "records needs --force; while the desktop program runs, quit it first (kestro --quit).\n"
+     "A file name made only of hex digits reads as a reference: write it as ./NAME.\n"
      "",
      "Upotreba: kestro-cli restore REF\n"
+     "          kestro-cli restore DATOTEKA [--force]\n"
      "\n"
-     "Vraća obrisani zadatak.\n"
+     "S oznakom zadatka: vraća obrisani zadatak.\n"
+     "\n"
+     "S datotekom (vidi kestro-cli backups): vraća tu sigurnosnu kopiju umjesto podataka.\n"
+     "Podaci koje zamjenjuje prvo se kopiraju u mapu sa sigurnosnim kopijama. Zamjena podataka\n"
+     "koji sadrže zapise traži --force; dok desktop program radi, prvo ga zatvori\n"
+     "(kestro --quit). Naziv datoteke od samih heksadekadskih znamenki čita se kao oznaka:\n"
+     "napiši ga kao ./NAZIV.\n"
      ""},
     {"help.backup",
      "Usage: kestro-cli backup FILE [--force]\n"
@@ -222,6 +243,36 @@ constexpr Entry kMessages[] = {
      "Zapisuje dosljednu kopiju podataka u DATOTEKU, i dok ih desktop program koristi.\n"
      "Ne prepisuje postojeću datoteku bez --force. Kopija se otvara kao i svaka datoteka\n"
      "s podacima: stavi je u mapu kao kestro.db i upotrijebi --data-dir.\n"
+     ""},
+    {"help.backups",
+     "Usage: kestro-cli backups\n"
+     "\n"
+     "Lists the backups in the data directory's backups folder, newest first, with date, size\n"
+     "and file. The desktop program writes one a day while it runs and keeps the last 7 daily\n"
+     "and 4 weekly ones; restore also leaves a copy there of the data it replaced.\n"
+     "",
+     "Upotreba: kestro-cli backups\n"
+     "\n"
+     "Ispisuje sigurnosne kopije iz mape backups u mapi s podacima, najnovije prve, s datumom,\n"
+     "veličinom i datotekom. Desktop program dok radi zapisuje jednu dnevno i čuva zadnjih 7\n"
+     "dnevnih i 4 tjedne; restore ondje ostavlja i kopiju podataka koje je zamijenio.\n"
+     ""},
+    {"help.import",
+     "Usage: kestro-cli import FILE [--merge]\n"
+     "\n"
+     "Reads a document that export wrote. Into a data directory without records it restores\n"
+     "everything as it was; where records exist it refuses unless --merge is given, which adds\n"
+     "the records that are new and, for a record on both sides, keeps the one changed more\n"
+     "often (then the one changed last). A file that is damaged, incomplete, not an export or\n"
+     "from a newer version is refused and nothing changes.\n"
+     "",
+     "Upotreba: kestro-cli import DATOTEKA [--merge]\n"
+     "\n"
+     "Učitava dokument koji je zapisao export. U mapu s podacima bez zapisa vraća sve kako je\n"
+     "bilo; gdje zapisi postoje, odbija bez --merge, koji dodaje nove zapise, a za zapis koji\n"
+     "postoji na obje strane zadržava onaj češće mijenjan (zatim zadnje mijenjan). Oštećena,\n"
+     "nepotpuna datoteka, datoteka koja nije izvoz ili je iz novije inačice odbija se i ništa\n"
+     "se ne mijenja.\n"
      ""},
     {"help.export",
      "Usage: kestro-cli export\n"
@@ -280,8 +331,15 @@ constexpr Entry kMessages[] = {
     {"usage.missing.reopen", "reopen needs a task reference", "reopen treba oznaku zadatka"},
     {"usage.missing.edit", "edit needs a task reference", "edit treba oznaku zadatka"},
     {"usage.missing.rm", "rm needs a task reference", "rm treba oznaku zadatka"},
-    {"usage.missing.restore", "restore needs a task reference", "restore treba oznaku zadatka"},
+    {"usage.missing.restore", "restore needs a task reference or a backup file",
+     "restore treba oznaku zadatka ili datoteku sigurnosne kopije"},
     {"usage.missing.backup", "backup needs a file name", "backup treba naziv datoteke"},
+    {"usage.missing.import", "import needs a file name", "import treba naziv datoteke"},
+    {"usage.restoreForce",
+     "--force goes with a backup file, not a task reference (write a file named with hex digits "
+     "only as ./NAME)",
+     "--force ide uz datoteku sigurnosne kopije, ne uz oznaku zadatka (datoteku čiji su naziv "
+     "samo heksadekadske znamenke napiši kao ./NAZIV)"},
     {"usage.extra", "unexpected argument \"{argument}\"", "neočekivani argument \"{argument}\""},
     {"usage.dataDirEmpty", "--data-dir needs a directory", "--data-dir treba mapu"},
     {"usage.colour", "--color is auto, always or never, not \"{value}\"",
@@ -331,6 +389,38 @@ constexpr Entry kMessages[] = {
     {"error.backupExists", "{file} exists; use --force to overwrite it",
      "{file} već postoji; upotrijebi --force za prepisivanje"},
     {"error.backupFailed", "backup failed: {reason}", "sigurnosna kopija nije uspjela: {reason}"},
+    {"error.read", "cannot read {file}: {reason}", "ne mogu pročitati {file}: {reason}"},
+    {"error.import.malformed", "{file} is not valid JSON ({detail}); nothing was imported",
+     "{file} nije ispravan JSON ({detail}); ništa nije uvezeno"},
+    {"error.import.truncated", "{file} ends too early ({detail}); nothing was imported",
+     "{file} završava prerano ({detail}); ništa nije uvezeno"},
+    {"error.import.foreign", "{file} is not a KESTRO. export ({detail}); nothing was imported",
+     "{file} nije izvoz iz KESTRO. ({detail}); ništa nije uvezeno"},
+    {"error.import.newer",
+     "{file} comes from a newer version of KESTRO. Update the app to import it; nothing was "
+     "imported",
+     "{file} dolazi iz novije inačice KESTRO. Ažuriraj aplikaciju da ga uvezeš; ništa nije "
+     "uvezeno"},
+    {"error.import.notEmpty",
+     "this data directory already holds records; use --merge to add the file to them; nothing "
+     "was imported",
+     "ova mapa s podacima već sadrži zapise; upotrijebi --merge da im dodaš datoteku; ništa nije "
+     "uvezeno"},
+    {"error.import.store", "import failed: {detail}; nothing was imported",
+     "uvoz nije uspio: {detail}; ništa nije uvezeno"},
+    {"error.restore.running",
+     "the KESTRO. desktop program is using the data; quit it first (kestro --quit), then restore",
+     "desktop program KESTRO. koristi podatke; prvo ga zatvori (kestro --quit), pa onda vrati "
+     "kopiju"},
+    {"error.restore.hasData",
+     "restoring replaces the records now in {dir}; add --force to go ahead (they are copied to "
+     "the backups first)",
+     "vraćanje zamjenjuje zapise koji su sada u {dir}; dodaj --force za nastavak (prvo se "
+     "kopiraju u sigurnosne kopije)"},
+    {"error.restore.bad", "{file} cannot be restored: {reason}",
+     "{file} se ne može vratiti: {reason}"},
+    {"error.restore.failed", "restore failed: {reason}; the data was left as it was",
+     "vraćanje nije uspjelo: {reason}; podaci su ostali kakvi su bili"},
     {"done.due", "due {date}", "rok {date}"},
     {"done.noDue", "no due date", "bez roka"},
     {"done.edited", "Changed.", "Promijenjeno."},
@@ -340,6 +430,13 @@ constexpr Entry kMessages[] = {
      "Obrisano. Poništi: kestro-cli restore {ref}"},
     {"done.restored", "Restored.", "Vraćeno."},
     {"done.backup", "Backup written to {file}.", "Sigurnosna kopija zapisana u {file}."},
+    {"done.import", "Imported: {added} new, {replaced} replaced by newer ones, {unchanged} kept.",
+     "Uvezeno. Novo: {added}, zamijenjeno novijim: {replaced}, zadržano: {unchanged}."},
+    {"done.restore", "Restored from {file}. The data it replaced is kept in {copy}.",
+     "Vraćeno iz {file}. Zamijenjeni podaci čuvaju se u {copy}."},
+    {"backups.none", "No backups yet; they are kept in {dir}.",
+     "Još nema sigurnosnih kopija; čuvaju se u {dir}."},
+    {"backups.beforeRestore", "before a restore", "prije vraćanja"},
     {"commands.windows", "windows", "prozori"},
     {"commands.desktop", "needs the desktop program", "treba desktop program"},
     {"commands.noArgs", "no arguments", "bez argumenata"},

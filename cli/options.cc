@@ -29,9 +29,11 @@ const std::vector<VerbSpec>& verb_specs() {
        {"--title", "--due", "--no-due", "--important", "--normal", "--estimate", "--no-estimate",
         "--repeat"}},
       {"rm", Verb::kRemove, {}},
-      {"restore", Verb::kRestore, {}},
+      {"restore", Verb::kRestore, {"--force"}},
       {"backup", Verb::kBackup, {"--force"}},
+      {"backups", Verb::kBackups, {}},
       {"export", Verb::kExport, {}},
+      {"import", Verb::kImport, {"--merge"}},
       {"call", Verb::kCall, {"--window", "--events"}},
       {"commands", Verb::kCommands, {}},
       {"help", Verb::kHelp, {}},
@@ -84,6 +86,7 @@ std::pair<std::size_t, std::size_t> positional_range(Verb verb) {
     case Verb::kRemove:
     case Verb::kRestore:
     case Verb::kBackup:
+    case Verb::kImport:
       return {1, 1};
     case Verb::kDone:
     case Verb::kHelp:
@@ -146,6 +149,8 @@ Result<void, UsageError> apply_option(Options& options, const Given& given) {
     options.repeat = *rule;
   } else if (name == "--force") {
     options.force = true;
+  } else if (name == "--merge") {
+    options.merge = true;
   } else if (name == "--events") {
     options.events = true;
   }
@@ -246,7 +251,17 @@ Result<Options, UsageError> parse_options(const std::vector<std::string>& args) 
       options.title = positional[0];
       break;
     case Verb::kBackup:
+    case Verb::kImport:
       options.file = positional[0];
+      break;
+    case Verb::kRestore:
+      if (!looks_like_task_ref(positional[0])) {
+        options.file = positional[0];
+      } else if (options.force) {
+        return unexpected(usage("usage.restoreForce"));
+      } else {
+        options.ref = positional[0];
+      }
       break;
     case Verb::kHelp:
       if (!positional.empty()) {
@@ -283,6 +298,11 @@ std::optional<std::optional<RepeatRule>> parse_repeat_option(std::string_view te
   const RepeatRule rule{RepeatKind::kEveryDays, days};
   if (!days || repeat_rule_problem(rule)) return std::nullopt;
   return Parsed(rule);
+}
+
+bool looks_like_task_ref(std::string_view argument) {
+  return !argument.empty() &&
+         argument.find_first_not_of("0123456789abcdefABCDEF-") == std::string_view::npos;
 }
 
 std::string_view verb_name(Verb verb) {

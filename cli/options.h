@@ -32,6 +32,8 @@ enum class Verb {
   kRestore,
   kBackup,
   kExport,
+  kImport,
+  kBackups,
 };
 
 enum class ColourMode { kAuto, kAlways, kNever };
@@ -60,9 +62,16 @@ struct Options {
   // add, edit: --repeat; the inner none is "never".
   std::optional<std::optional<RepeatRule>> repeat;
 
-  std::string file;    // backup: the target file
-  bool force = false;  // backup: --force, overwrite
+  // backup: the target file; import: the document; restore: the backup file (a restore
+  // argument that could be a task reference is one, and leaves this empty)
+  std::string file;
+  bool force = false;  // backup: --force, overwrite; restore FILE: --force, replace the data
+  bool merge = false;  // import: --merge into data already there
 };
+
+// Whether `argument` has the form of a task reference (hex digits and hyphens only), which
+// restore takes as a task; anything else names a backup file.
+bool looks_like_task_ref(std::string_view argument);
 
 // A usage error: the message key of the program's own catalogue and its parameters (texts
 // only), so that the caller can word it in the user's language.

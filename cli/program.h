@@ -81,5 +81,8 @@ int run_task_verb(Program& program, const Options& options);  // done REF, reope
 int run_edit(Program& program, const Options& options);
 int run_backup(Program& program, const Options& options);
 int run_export(Program& program);
+int run_import(Program& program, const Options& options);
+int run_backups(Program& program);
+int run_restore_file(Program& program, const Options& options);
 
 }  // namespace kestro::cli

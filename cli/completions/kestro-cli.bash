@@ -23,16 +23,17 @@ _kestro_cli() {
   esac
   local global="--data-dir --color=auto --color=always --color=never --help --version"
   case $verb in
-    "") COMPREPLY=($(compgen -W "now add tasks done later not-today reopen edit rm restore backup export call commands help $global" -- "$cur")) ;;
+    "") COMPREPLY=($(compgen -W "now add tasks done later not-today reopen edit rm restore backup backups export import call commands help $global" -- "$cur")) ;;
     now) COMPREPLY=($(compgen -W "--minutes --pick $global" -- "$cur")) ;;
     add) COMPREPLY=($(compgen -W "--due --important --estimate --repeat --" -- "$cur")) ;;
     edit) COMPREPLY=($(compgen -W "--title --due --no-due --important --normal --estimate --no-estimate --repeat" -- "$cur")) ;;
-    backup) COMPREPLY=($(compgen -f -W "--force" -- "$cur")) ;;
+    backup | restore) COMPREPLY=($(compgen -f -W "--force" -- "$cur")) ;;
+    import) COMPREPLY=($(compgen -f -W "--merge" -- "$cur")) ;;
     call)
       local commands
       commands=$("${COMP_WORDS[0]}" commands 2>/dev/null | cut -d' ' -f1)
       COMPREPLY=($(compgen -W "$commands --window --events" -- "$cur")) ;;
-    help) COMPREPLY=($(compgen -W "now add tasks done later not-today reopen edit rm restore backup export call commands" -- "$cur")) ;;
+    help) COMPREPLY=($(compgen -W "now add tasks done later not-today reopen edit rm restore backup backups export import call commands" -- "$cur")) ;;
     *) COMPREPLY=($(compgen -W "$global" -- "$cur")) ;;
   esac
 }

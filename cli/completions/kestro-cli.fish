@@ -1,5 +1,5 @@
 # fish completion for kestro-cli. Install into ~/.config/fish/completions/kestro-cli.fish.
-set -l verbs now add tasks done later not-today reopen edit rm restore backup export call commands help
+set -l verbs now add tasks done later not-today reopen edit rm restore backup backups export import call commands help
 complete -c kestro-cli -f
 complete -c kestro-cli -l data-dir -r -a '(__fish_complete_directories)' -d 'data directory'
 complete -c kestro-cli -l color -x -a 'auto always never' -d colour
@@ -14,9 +14,11 @@ complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a not-today 
 complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a reopen -d 'open a done task again'
 complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a edit -d 'change a task'
 complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a rm -d 'delete a task'
-complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a restore -d 'bring a deleted task back'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a restore -d 'bring a deleted task back, or put a backup back'
 complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a backup -d 'copy the data'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a backups -d 'list the daily backups'
 complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a export -d 'all data as JSON'
+complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a import -d 'read back what export wrote'
 complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a call -d 'run a command of the pages'
 complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a commands -d 'list the commands of call'
 complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a help -d 'explain a command'
@@ -32,6 +34,10 @@ complete -c kestro-cli -n '__fish_seen_subcommand_from edit' -l normal
 complete -c kestro-cli -n '__fish_seen_subcommand_from edit' -l no-estimate
 complete -c kestro-cli -n '__fish_seen_subcommand_from backup' -l force
 complete -c kestro-cli -n '__fish_seen_subcommand_from backup' -F
+complete -c kestro-cli -n '__fish_seen_subcommand_from restore' -l force
+complete -c kestro-cli -n '__fish_seen_subcommand_from restore' -F
+complete -c kestro-cli -n '__fish_seen_subcommand_from import' -l merge
+complete -c kestro-cli -n '__fish_seen_subcommand_from import' -F
 complete -c kestro-cli -n '__fish_seen_subcommand_from call' -l window -x -a 'main float'
 complete -c kestro-cli -n '__fish_seen_subcommand_from call' -l events
 complete -c kestro-cli -n '__fish_seen_subcommand_from call' -x -a '(kestro-cli commands 2>/dev/null | string split -f1 " ")'

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# kestro-cli's ways back to earlier data, from the terminal only: export, import into an empty
+# directory and export again; import refusing data it would mix with and merging by version;
+# damaged files changing nothing; backups listed; restore from a file, refused while the
+# desktop program holds the data. Usage: cli_data_test.sh PATH/TO/kestro-cli
+set -uo pipefail
+
+cli=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unset LC_ALL LC_MESSAGES LANG NO_COLOR
+export XDG_DATA_HOME=$work/xdg XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_RUNTIME_DIR"
+
+passed=0
+failed=0
+check() {  # check NAME CONDITION-COMMAND...
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name" >&2
+  fi
+}
+run() {  # run DIR ARGS... ; sets out, err, rc
+  local dir=$1
+  shift
+  out=$("$cli" --data-dir "$dir" "$@" 2>"$work/stderr")
+  rc=$?
+  err=$(cat "$work/stderr")
+}
+contains() { [[ "$1" == *"$2"* ]]; }
+# An export without its exportedAt line, for comparing two exports.
+content() { "$cli" --data-dir "$1" export | grep -v '"exportedAt"'; }
+
+# --- export -> import into an empty directory -> export: the same document ----------------
+a=$work/a
+"$cli" --data-dir "$a" add "Water the plants" --due tomorrow --estimate 10 >/dev/null
+"$cli" --data-dir "$a" add "Pay rent" --important >/dev/null
+"$cli" --data-dir "$a" add "Old idea" >/dev/null
+"$cli" --data-dir "$a" now >/dev/null
+"$cli" --data-dir "$a" later >/dev/null
+old_ref=$("$cli" --data-dir "$a" tasks | sed -nE 's/^  \[([0-9a-f]+)\] Old idea.*/\1/p')
+"$cli" --data-dir "$a" rm "$old_ref" >/dev/null
+"$cli" --data-dir "$a" export >"$work/a.json"
+
+b=$work/b
+run "$b" import "$work/a.json"
+check "import into an empty directory exits 0" [ "$rc" -eq 0 ]
+check "import says what it added" contains "$out" "new"
+check "export after import equals the file apart from exportedAt" \
+  [ "$(content "$b")" = "$(grep -v '"exportedAt"' "$work/a.json")" ]
+run "$b" import "$work/a.json"
+check "import into data refuses without --merge" [ "$rc" -eq 1 ]
+check "the refusal names --merge" contains "$err" "--merge"
+run "$b" import "$work/a.json" --merge
+check "merging the same file again adds and replaces nothing" \
+  contains "$out" "Imported: 0 new, 0 replaced by newer ones"
+
+# --- merge by version: a task changed more often on one side wins there -------------------
+rent_ref=$("$cli" --data-dir "$b" tasks | sed -nE 's/^  \[([0-9a-f]+)\] Pay rent.*/\1/p')
+"$cli" --data-dir "$b" edit "$rent_ref" --title "Pay rent today" >/dev/null
+"$cli" --data-dir "$b" export >"$work/b.json"
+run "$a" import "$work/b.json" --merge
+check "merge exits 0" [ "$rc" -eq 0 ]
+check "the higher version replaced the stored task" \
+  contains "$("$cli" --data-dir "$a" tasks)" "Pay rent today"
+run "$b" import "$work/a.json" --merge
+check "the older version is kept out" contains "$("$cli" --data-dir "$b" tasks)" "Pay rent today"
+
+# --- a bad file changes nothing ---------------------------------------------------------
+before=$(content "$a")
+size=$(wc -c <"$work/b.json")
+head -c $((size / 2)) "$work/b.json" >"$work/truncated.json"
+echo '{"title": "a list from another app"}' >"$work/foreign.json"
+sed 's/"schemaVersion": 2/"schemaVersion": 9/' "$work/b.json" >"$work/newer.json"
+for file in truncated foreign newer; do
+  for merge in "" --merge; do
+    run "$a" import "$work/$file.json" $merge
+    check "$file import $merge exits 1" [ "$rc" -eq 1 ]
+    check "$file import $merge says nothing was imported" contains "$err" "nothing was imported"
+    check "$file import $merge changes nothing" [ "$(content "$a")" = "$before" ]
+  done
+done
+run "$a" import "$work/truncated.json"
+check "a truncated file is called incomplete" contains "$err" "ends too early"
+LANG=hr_HR.UTF-8 run "$a" import "$work/newer.json"
+check "the refusal in Croatian" contains "$err" "novije inačice"
+run "$a" import "$work/missing.json"
+check "a missing file exits 1" [ "$rc" -eq 1 ]
+run "$a" import
+check "import without a file is a usage error" [ "$rc" -eq 2 ]
+
+# --- backups and restore ----------------------------------------------------------------
+run "$a" backups
+check "no backups yet" contains "$out" "No backups yet"
+"$cli" --data-dir "$a" backup "$work/a-then.db" >/dev/null
+"$cli" --data-dir "$a" add "Written after the backup" >/dev/null
+run "$a" restore "$work/a-then.db"
+check "restore over records needs --force" [ "$rc" -eq 1 ]
+check "the refusal names --force" contains "$err" "--force"
+run "$a" restore "$work/a-then.db" --force
+check "restore --force exits 0" [ "$rc" -eq 0 ]
+check "the restored data is the backup's" \
+  [ "$(content "$a")" = "$before" ]
+run "$a" backups
+check "the replaced data is listed as a backup" contains "$out" "before a restore"
+copy=$(sed -nE 's/.*  (\/.*kestro-before-restore-[0-9-]+\.db)  .*/\1/p' <<<"$out")
+check "the listed copy is a file" [ -f "$copy" ]
+run "$a" restore "$copy" --force
+check "the copy restores the replaced data" \
+  contains "$("$cli" --data-dir "$a" tasks)" "Written after the backup"
+run "$a" restore "$work/a.json"
+check "a JSON file is no backup" [ "$rc" -eq 1 ]
+run "$a" restore "$old_ref"
+check "restore REF still restores a deleted task" [ "$rc" -eq 0 ]
+run "$a" restore "$old_ref" --force
+check "--force with a task reference is a usage error" [ "$rc" -eq 2 ]
+
+# The desktop program's data: refused while it holds the instance lock.
+home_data=$XDG_DATA_HOME/app.kestro.desktop
+"$cli" add "Desktop data" >/dev/null
+"$cli" backup "$work/home.db" >/dev/null
+# The test shell holds the lock as a running program would (an open file description of its own).
+exec 9>"$XDG_RUNTIME_DIR/app.kestro.desktop.lock"
+flock -n 9
+run "$home_data" restore "$work/home.db" --force
+check "restore is refused while the desktop program runs" [ "$rc" -eq 1 ]
+check "the refusal says how to quit it" contains "$err" "kestro --quit"
+exec 9>&-
+run "$home_data" restore "$work/home.db" --force
+check "restore goes ahead once it quit" [ "$rc" -eq 0 ]
+
+# --- help -------------------------------------------------------------------------------
+for verb in import backups restore; do
+  run "$a" help "$verb"
+  check "help $verb" contains "$out" "kestro-cli $verb"
+done
+
+echo "cli_data_test: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
