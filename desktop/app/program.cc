@@ -160,6 +160,7 @@ int run_program(Platform& platform, const std::vector<std::string>& args, Progra
   RuntimeOptions runtime_options;
   runtime_options.data_dir = options.data_dir.value_or(default_data_dir());
   runtime_options.clock = std::move(options.clock);
+  const std::filesystem::path data_dir = runtime_options.data_dir;
   runtime_options.glass = platform.glass_supported();
   auto opened = AppRuntime::open(platform, std::move(runtime_options));
   if (!opened) {
@@ -196,6 +197,7 @@ int run_program(Platform& platform, const std::vector<std::string>& args, Progra
   if (first.main_window) {
     if (auto made = show_main_window(services); !made) return fail_start(made.error());
   }
+  runtime.background().keep_daily_backups(data_dir);
   if (!runtime.background().start(std::move(options.background_sleep))) {
     return fail_start("the background worker did not start");
   }

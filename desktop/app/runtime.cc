@@ -27,10 +27,13 @@ AppRuntime::AppRuntime(Store store, Platform& platform, RuntimeOptions options)
       // Its thread starts on first use, so an unused reminder service costs nothing.
       reminders_(state_, platform, options.data_dir,
                  [this] { start_action([](AppServices& s) { (void)show_main_window(s); }); }),
-      services_{state_, platform, events_,
+      services_{state_,
+                platform,
+                events_,
                 options.notifications ? *options.notifications
                                       : static_cast<NotificationPort&>(reminders_),
-                std::move(options.clock)},
+                std::move(options.clock),
+                options.data_dir},
       dispatcher_(services_, options.workers),
       background_(
           services_,

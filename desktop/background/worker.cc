@@ -77,6 +77,7 @@ void BackgroundWorker::minute() {
   reuse_look_ = true;
   refresh();
   reuse_look_ = false;
+  if (daily_backup_) daily_backup_->run(services_.clock().today);
 }
 
 void BackgroundWorker::remind() {

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "core/clock/clock.h"
+#include "desktop/background/daily_backup.h"
 #include "desktop/background/reminders.h"
 #include "desktop/background/store_watch.h"
 #include "desktop/state/services.h"
@@ -54,13 +55,19 @@ class BackgroundWorker {
   bool start(Sleep sleep = nullptr);
   // Ends the thread after the pass in progress; the program's exit calls it.
   void stop();
+  // From now on the minute work also keeps the daily backup of the store in `data_dir`
+  // (the desktop program's; kestro-cli and most tests leave it off). Before start() only.
+  void keep_daily_backups(std::filesystem::path data_dir) {
+    daily_backup_.emplace(std::move(data_dir));
+  }
 
   // ---- One step at a time, for the thread and for tests ----------------------------------------
   // The fingerprint the first minute pass compares with.
   void prime();
   // One pass: step-aside, placement write-back and, every kTicksPerMinute-th pass, minute().
   void tick();
-  // The minute work: float rescue, reminders, the Today fingerprint, in that order.
+  // The minute work: float rescue, reminders, the Today fingerprint, the daily backup, in
+  // that order.
   void minute();
   // Its parts: the due reminders posted, and data-changed when the Today view changed since
   // the last comparison.
@@ -86,6 +93,7 @@ class BackgroundWorker {
   StoreWatch watch_;
   ReminderInputs inputs_;
   std::optional<Built> built_;
+  std::optional<DailyBackup> daily_backup_;
   // Set while minute() refreshes: the look its reminders took stands for the whole minute.
   bool reuse_look_ = false;
 

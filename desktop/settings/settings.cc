@@ -1,6 +1,10 @@
 #include "desktop/settings/settings.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/engine/plan.h"
+#include "core/store/daily_backups.h"
 #include "core/store/preferences.h"
 #include "core/util/json_reader.h"
 #include "desktop/float/float_window.h"
@@ -114,6 +118,12 @@ OrderedJson get_app_settings(AppServices& services) {
   json["notificationsBlocked"] = blocked != NotificationBlock::kNone;
   json["notificationsBlockedReason"] = blocked_reason(blocked);
   json["trayAvailable"] = state.tray_host_present.load();
+  std::error_code ec;
+  const std::filesystem::path data_dir = services.data_dir.empty()
+                                             ? services.data_dir
+                                             : std::filesystem::absolute(services.data_dir, ec);
+  json["dataFolder"] = data_dir.string();
+  json["backupsFolder"] = data_dir.empty() ? std::string() : backups_dir(data_dir).string();
   return json;
 }
 

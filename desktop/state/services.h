@@ -3,6 +3,7 @@
 // whoever starts the program (the GTK shell, kestro-cli, a test) and outliving every user.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ struct AppServices {
   NotificationPort& notifications;
   // One reading per command; now_local in the product, a fixed reading in tests.
   std::function<LocalNow()> clock = now_local;
+  // The folder holding the store and its backups, for the settings to show; empty in tests
+  // that have none.
+  std::filesystem::path data_dir = {};
 };
 
 }  // namespace kestro

@@ -32,13 +32,15 @@ class SettingsTest : public CommandTest {
 };
 
 TEST_F(SettingsTest, FreshInstallation) {
+  const std::string folder = dir_.path().string();
   EXPECT_EQ(ok("float", "get_app_settings"),
             R"({"theme":"system","language":"system","floatEnabled":false,"floatVisible":false,)"
             R"("floatOnTop":false,"floatMode":"micro","floatGlass":false,)"
             R"("floatIntroDismissed":false,"autostart":false,"shortcutEnabled":false,)"
             R"("shortcutAvailable":true,"shortcutUnavailableReason":null,"version":"0.3.0",)"
             R"("onboarded":false,"notificationsBlocked":false,)"
-            R"("notificationsBlockedReason":null,"trayAvailable":true})");
+            R"("notificationsBlockedReason":null,"trayAvailable":true,"dataFolder":")" +
+                folder + R"(","backupsFolder":")" + folder + R"(/backups"})");
   EXPECT_EQ(notifications_.blocked_queries.load(), 0) << "reminders off: nobody is asked";
 }
 

@@ -149,6 +149,9 @@ export interface AppSettings {
   notificationsBlockedReason: 'noService' | 'refused' | null;
   /** False when no tray host shows the tray icon: the program then offers its own way to quit. */
   trayAvailable: boolean;
+  /** Absolute folders, shown so that the user can find and copy them. */
+  dataFolder: string;
+  backupsFolder: string;
 }
 
 export interface AppSettingsPatch {

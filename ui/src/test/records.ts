@@ -87,6 +87,8 @@ export function appSettings(overrides: Partial<AppSettings> = {}): AppSettings {
     notificationsBlocked: false,
     notificationsBlockedReason: null,
     trayAvailable: true,
+    dataFolder: '/home/ana/.local/share/app.kestro.desktop',
+    backupsFolder: '/home/ana/.local/share/app.kestro.desktop/backups',
     ...overrides,
   };
 }

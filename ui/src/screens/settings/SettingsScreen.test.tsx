@@ -291,3 +291,22 @@ describe('settings in the main window', () => {
     expect(screen.getByRole('switch', { name: 'Pokreni pri prijavi' })).toBeTruthy();
   });
 });
+
+describe('privacy', () => {
+  it.each([
+    ['en', 'Your data', 'Daily backups', 'the last 7 days and 4 weeks'],
+    ['hr', 'Tvoji podaci', 'Dnevne sigurnosne kopije', 'zadnjih 7 dana i 4 tjedna'],
+  ] as const)('in %s says where the data and its backups are', async (language, data, backups, kept) => {
+    await openSettings({}, { dataFolder: '/data/kestro', backupsFolder: '/data/kestro/backups' }, language);
+    const terms = screen.getAllByRole('term').map((term) => term.textContent);
+    expect(terms).toEqual([data, backups]);
+    const folders = screen.getAllByRole('definition').map((definition) => definition.querySelector('code')?.textContent);
+    expect(folders).toEqual(['/data/kestro', '/data/kestro/backups']);
+    expect(screen.getByText(new RegExp(kept))).not.toBeNull();
+  });
+
+  it('names no folder when the backend sends none', async () => {
+    await openSettings({}, { dataFolder: '', backupsFolder: '' });
+    expect(screen.queryAllByRole('term')).toEqual([]);
+  });
+});

@@ -250,6 +250,19 @@ export function SettingsScreen(props: { settings: AppSettings }) {
 
       <Group title={t('settings.privacy')}>
         <p class="settings-text">{t('settings.privacy.body')}</p>
+        {settings.dataFolder && (
+          <dl class="settings-folders">
+            <dt>{t('settings.privacy.dataFolder')}</dt>
+            <dd>
+              <code class="settings-path">{settings.dataFolder}</code>
+            </dd>
+            <dt>{t('settings.privacy.backupsFolder')}</dt>
+            <dd>
+              <code class="settings-path">{settings.backupsFolder}</code>
+              <span class="settings-hint">{t('settings.privacy.backupsHint')}</span>
+            </dd>
+          </dl>
+        )}
       </Group>
 
       <Group title={t('settings.about')}>
