@@ -190,6 +190,10 @@ describe('settings where they land', () => {
     await floatWindow();
   });
 
+  it('privacy names the folders the data and its daily backups are in', async () => {
+    assert.deepEqual(await page.texts('.settings-path'), [user.dataDir, path.join(user.dataDir, 'backups')]);
+  });
+
   it('every control is reached by Tab and shows where the keyboard is', async () => {
     const walk = await page.tabWalk('.settings');
     assert.deepEqual([walk.reached, walk.ringless], [walk.controls, []]);
