@@ -4,15 +4,16 @@
 #   dispatch  calls into the command dispatcher, a fresh in-memory store per input
 #   cli       kestro-cli's argument vectors in, rendered terminal text out
 #   store     a data file made from the input, opened and used as a store
+#   instance  the bytes a peer sends over the single-instance socket, answered as the program does
 # Exits non-zero when a target finds a crash, a sanitizer report or a broken promise.
 # Usage: bash scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
-#   (default 10 seconds each, all three targets; the test command uses the defaults)
+#   (default 10 seconds each, all four targets; the test command uses the defaults)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dispatch cli store)
+[ ${#targets[@]} -gt 0 ] || targets=(dispatch cli store instance)
 
 cxx=$(command -v clang++-14 || command -v clang++ || true)
 if [ -z "$cxx" ]; then
@@ -28,11 +29,12 @@ sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRO_BENCH=OFF \
   -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only -fsanitize=fuzzer-no-link $sanitize" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target kestro_cli kestro_desktop kestro_core
+cmake --build "$build" -j "$(nproc)" --target kestro_cli kestro_desktop kestro_core kestro_instance
 for target in "${targets[@]}"; do
   "$cxx" -std=c++20 -O1 -g -I. $sanitize -fsanitize=fuzzer -Wall -Wextra -Werror \
     "fuzz/${target}_fuzz.cc" fuzz/fuzz_support.cc "$build/cli/libkestro_cli.a" \
-    "$build/desktop/libkestro_desktop.a" "$build/core/libkestro_core.a" \
+    "$build/desktop/libkestro_desktop.a" "$build/desktop/instance/libkestro_instance.a" \
+    "$build/core/libkestro_core.a" \
     $(pkg-config --cflags --libs sqlite3) -pthread -o "$build/${target}_fuzz"
 done
 

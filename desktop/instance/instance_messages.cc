@@ -13,22 +13,27 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
+// Texts from the command line or the peer may hold bytes that are not UTF-8; they are
+// replaced rather than thrown on (the library throws by default).
+std::string dump(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 }  // namespace
 
 std::string encode_request(const InstanceRequest& request) {
   return std::visit(
       Overloaded{
           [](const LaunchRequest& launch) {
-            return Json{{"launch", launch.args}}.dump();
+            return dump(Json{{"launch", launch.args}});
           },
           [](const CallRequest& call) {
-            return Json{
+            return dump(Json{
                 {"call",
-                 {{"window", call.window}, {"command", call.command}, {"args", call.args_json}}}}
-                .dump();
+                 {{"window", call.window}, {"command", call.command}, {"args", call.args_json}}}});
           },
           [](const ChangedRequest& changed) {
-            return Json{{"changed", changed.events}}.dump();
+            return dump(Json{{"changed", changed.events}});
           },
       },
       request);
@@ -58,9 +63,34 @@ Result<InstanceRequest, std::string> decode_request(std::string_view text) {
   return unexpected("unknown request " + value.begin().key());
 }
 
+std::string answer_request(std::string_view text, const RequestHandlers& handlers) {
+  try {
+    auto request = decode_request(text);
+    if (!request) return encode_reply({false, {}, "unreadable request: " + request.error()});
+    if (auto* launch = std::get_if<LaunchRequest>(&*request)) {
+      if (handlers.launch) handlers.launch(launch->args);
+      return encode_reply({true, "null", {}});
+    }
+    if (auto* changed = std::get_if<ChangedRequest>(&*request)) {
+      if (handlers.changed) {
+        if (auto refused = handlers.changed(changed->events)) {
+          return encode_reply({false, {}, *refused});
+        }
+      }
+      return encode_reply({true, "null", {}});
+    }
+    if (!handlers.call) return encode_reply({false, {}, "the desktop program is not ready"});
+    return encode_reply(handlers.call(std::get<CallRequest>(*request)));
+  } catch (const std::exception& e) {
+    return encode_reply({false, {}, std::string("internal error: ") + e.what()});
+  } catch (...) {
+    return encode_reply({false, {}, "internal error"});
+  }
+}
+
 std::string encode_reply(const InstanceReply& reply) {
-  if (reply.ok) return Json{{"ok", true}, {"json", reply.json}}.dump();
-  return Json{{"ok", false}, {"error", reply.error}}.dump();
+  if (reply.ok) return dump(Json{{"ok", true}, {"json", reply.json}});
+  return dump(Json{{"ok", false}, {"error", reply.error}});
 }
 
 Result<InstanceReply, std::string> decode_reply(std::string_view text) {

@@ -3,10 +3,13 @@
 //   {"call": {"window": W, "command": C, "args": A}}   a desktop command from kestro-cli
 //   {"changed": [event names...]}                      the terminal changed the data
 // Replies: {"ok": true, "json": TEXT} or {"ok": false, "error": TEXT}.
-// Pure functions; any thread. The member names are a contract between program versions that
-// may run side by side (a new kestro-cli talking to an older kestro): never rename them.
+// Pure functions; any thread; none of them throws, whatever bytes they are given. The member names
+// are a contract between program versions that may run side by side (a new kestro-cli talking to an
+// older kestro): never rename them.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -45,5 +48,21 @@ struct InstanceReply {
 std::string encode_reply(const InstanceReply& reply);
 // Fails with a description when the text is no reply.
 Result<InstanceReply, std::string> decode_reply(std::string_view text);
+
+}  // namespace kestro
+
+namespace kestro {
+
+// What the running program does with each kind of request. Each may run on any thread.
+struct RequestHandlers {
+  std::function<void(const std::vector<std::string>& args)> launch;
+  // Fails with the reason when the events are not ones the terminal may announce.
+  std::function<std::optional<std::string>(const std::vector<std::string>& events)> changed;
+  std::function<InstanceReply(const CallRequest& call)> call;
+};
+
+// The reply text to request `text`: a request that cannot be read, or whose handler throws,
+// is refused in the reply; nothing the peer sends escapes as an exception.
+std::string answer_request(std::string_view text, const RequestHandlers& handlers);
 
 }  // namespace kestro

@@ -5,10 +5,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace kestro {
 namespace {
@@ -135,22 +141,77 @@ TEST_F(InstanceChannelTest, SocketIsPrivateWhileServedAndGoneAfter) {
   EXPECT_FALSE(std::filesystem::exists(socket));
 }
 
-TEST_F(InstanceChannelTest, SilentPeerDoesNotStarveTheNextOne) {
+// A connected peer, for tests that play a misbehaving client.
+int connect_to(const std::filesystem::path& socket) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, socket.c_str());
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST_F(InstanceChannelTest, IdleAndTricklingPeersDoNotHoldUpALaunch) {
   const auto socket = dir_ / "s.sock";
   auto server = InstanceServer::start(socket, [](const std::string&) { return "ok"; });
   ASSERT_TRUE(server) << server.error();
 
-  // Connects and never finishes its request: the server gives up on it.
-  const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strcpy(address.sun_path, socket.c_str());
-  ASSERT_EQ(::connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  // Far more idle peers than the listen backlog once was, and one that sends a byte now and
+  // then without ever finishing: the hand-over still gets through at once.
+  std::vector<int> idle;
+  for (int i = 0; i < 200; ++i) {
+    const int fd = connect_to(socket);
+    ASSERT_GE(fd, 0) << "peer " << i;
+    idle.push_back(fd);
+  }
+  const int trickling = connect_to(socket);
+  ASSERT_GE(trickling, 0);
+  std::atomic<bool> done = false;
+  std::thread trickle([&] {
+    while (!done) {
+      (void)::send(trickling, "{", 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(100ms);
+    }
+  });
 
-  auto reply = send_to_instance(socket, "hi", 10s);
-  ::close(silent);
+  auto reply = send_to_instance(socket, "hi", 5s);
+  done = true;
+  trickle.join();
+  for (int fd : idle) ::close(fd);
+  ::close(trickling);
   ASSERT_TRUE(reply) << reply.error().text;
   EXPECT_EQ(*reply, "ok");
+}
+
+TEST_F(InstanceChannelTest, RequestsAreAnsweredSideBySideAndAThrowingHandlerEndsNothing) {
+  const auto socket = dir_ / "s.sock";
+  std::mutex mutex;
+  std::condition_variable both_in;
+  int inside = 0;
+  auto server = InstanceServer::start(socket, [&](const std::string& request) -> std::string {
+    if (request == "throw") throw std::runtime_error("no");
+    // Each waits for the other: they only finish when answered at the same time.
+    std::unique_lock lock(mutex);
+    ++inside;
+    both_in.notify_all();
+    if (!both_in.wait_for(lock, 10s, [&] { return inside >= 2; })) return "alone";
+    return "together";
+  });
+  ASSERT_TRUE(server) << server.error();
+
+  auto thrown = send_to_instance(socket, "throw", 5s);
+  EXPECT_FALSE(thrown) << "closed unanswered";
+  std::optional<Result<std::string, SendError>> first;
+  std::thread other([&] { first = send_to_instance(socket, "a", 15s); });
+  auto second = send_to_instance(socket, "b", 15s);
+  other.join();
+  ASSERT_TRUE(second) << second.error().text;
+  ASSERT_TRUE(*first) << (*first).error().text;
+  EXPECT_EQ(*second, "together");
+  EXPECT_EQ(**first, "together");
 }
 
 TEST_F(InstanceChannelTest, TooLongSocketPathIsAnError) {
