@@ -5,6 +5,7 @@
 
 #include "core/store/preferences.h"
 #include "desktop/float/float_window.h"
+#include "desktop/i18n/translate.h"
 #include "desktop/state/local_settings.h"
 #include "desktop/tray/shortcut.h"
 #include "desktop/tray/tray.h"
@@ -154,6 +155,17 @@ int run_program(Platform& platform, const std::vector<std::string>& args, Progra
   const LaunchArguments& launch = *parsed;
   auto role = platform.claim_instance(args);
   if (role && *role == InstanceRole::kHandedOver) return 0;
+  // Unsure to be the only instance, this one never runs: a second primary on the same data
+  // would show every reminder twice and fight over the windows' state.
+  if (!role) {
+    platform.show_startup_error(role.error());
+    return 1;
+  }
+  if (*role == InstanceRole::kUnanswered) {
+    platform.show_startup_error(
+        translate(resolve_language("system", platform.locale_name()), "startup.notAnswering"));
+    return 1;
+  }
   // A first instance told to quit has nothing to end: no window, no data folder.
   if (launch.quit) return 0;
 

@@ -93,6 +93,11 @@ bool HeadlessPlatform::shortcut_registered() const {
   return shortcut_registered_;
 }
 
+void HeadlessPlatform::set_other_instance_silent(bool silent) {
+  std::lock_guard lock(mutex_);
+  other_instance_silent_ = silent;
+}
+
 void HeadlessPlatform::set_notifications_blocked(NotificationBlock blocked) {
   std::lock_guard lock(mutex_);
   notifications_blocked_ = blocked;
@@ -318,6 +323,7 @@ Result<InstanceRole, std::string> HeadlessPlatform::claim_instance(
   std::lock_guard lock(mutex_);
   if (auto error = enter("claim_instance", "claim_instance")) return unexpected(*error);
   if (!other_instance_) return InstanceRole::kPrimary;
+  if (other_instance_silent_) return InstanceRole::kUnanswered;
   handed_over_.push_back(args);
   return InstanceRole::kHandedOver;
 }

@@ -70,6 +70,8 @@ class HeadlessPlatform : public Platform {
   void set_glass_supported(bool supported);
   // Makes claim_instance find a running instance (true) or none (false, the default).
   void set_other_instance(bool running);
+  // Makes the running instance that claim_instance finds one that never answers.
+  void set_other_instance_silent(bool silent);
   // The argument lists that claim_instance handed to the running instance, oldest first.
   std::vector<std::vector<std::string>> handed_over() const;
   std::vector<std::string> startup_errors() const;
@@ -178,6 +180,7 @@ class HeadlessPlatform : public Platform {
   bool shortcut_registered_ = false;
   bool shortcut_pending_ = false;
   NotificationBlock notifications_blocked_ = NotificationBlock::kNone;
+  bool other_instance_silent_ = false;
   std::vector<Notification> notifications_;
   bool autostart_ = false;
   std::string locale_ = "en_US.UTF-8";

@@ -188,6 +188,9 @@ class PlatformListener {
 enum class InstanceRole {
   kPrimary,     // no other instance runs; this one goes on
   kHandedOver,  // a running instance received our arguments; this one ends with code 0
+  // An instance runs (it holds the claim) but did not take our arguments in time. This one
+  // must not run beside it: it tells the user and ends with code 1.
+  kUnanswered,
 };
 
 class Platform {
@@ -211,8 +214,10 @@ class Platform {
 
   // ---- Process ----------------------------------------------------------------------------------
   // Claims the single instance for this user. When another instance runs, `args` go to it (it
-  // sees them as second_launch) and the answer is kHandedOver. Fails when neither can be done
-  // (the caller then runs as the primary). Before run(), on the thread that will run the loop.
+  // sees them as second_launch) and the answer is kHandedOver; kUnanswered when it holds the
+  // claim but does not answer. Fails when the claim cannot be made at all (the caller then
+  // ends: it cannot be sure to be the only one). Before run(), on the thread that will run
+  // the loop.
   virtual Result<InstanceRole, std::string> claim_instance(
       const std::vector<std::string>& args) = 0;
   // Tells the user that the program cannot start: a modal dialog with `text`, captioned

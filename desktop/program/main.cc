@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
     complete_launcher_startup();
     return 0;
   }
+  // Nothing runs that --quit could end: done, before a display or a file is touched.
+  if (launch->quit) return 0;
 
   require_x11_backend();
   // GTK takes none of our arguments: they were all checked above.

@@ -246,6 +246,37 @@ TEST_F(ProgramTest, ASecondLaunchHandsItsArgumentsOverAndEnds) {
   EXPECT_FALSE(platform_.tray_created());
 }
 
+TEST_F(ProgramTest, AnInstanceThatCannotBeReachedOrClaimedIsNeverJoinedByASecondPrimary) {
+  const std::filesystem::path data = dir_.path() / "never";
+  struct Case {
+    std::string locale;
+    bool silent;  // an instance holds the claim but does not answer; else the claim fails
+    std::string error;
+  };
+  const Case cases[] = {
+      {"en_GB.UTF-8", true, "KESTRO. is already running but does not answer"},
+      {"hr_HR.UTF-8", true, "KESTRO. je već pokrenut, ali se ne javlja"},
+      {"en_GB.UTF-8", false, "cannot open the lock"},
+  };
+  for (const Case& c : cases) {
+    HeadlessPlatform platform;
+    platform.set_locale(c.locale);
+    if (c.silent) {
+      platform.set_other_instance(true);
+      platform.set_other_instance_silent(true);
+    } else {
+      platform.fail("claim_instance", "cannot open the lock");
+    }
+    ProgramOptions options;
+    options.data_dir = data;
+    EXPECT_EQ(run_program(platform, {}, std::move(options)), 1) << c.error;
+    ASSERT_EQ(platform.startup_errors().size(), 1u) << c.error;
+    EXPECT_THAT(platform.startup_errors()[0], ::testing::StartsWith(c.error));
+    EXPECT_FALSE(platform.tray_created());
+    EXPECT_FALSE(std::filesystem::exists(data)) << "no store, no worker: " << c.error;
+  }
+}
+
 TEST_F(ProgramTest, AStoreThatCannotOpenShowsOneErrorAndExitsWithOne) {
   // A file where the data folder should be.
   std::ofstream(dir_.path() / "blocked") << "x";

@@ -6,7 +6,7 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 
-const KEY_COUNT = 304;
+const KEY_COUNT = 305;
 const LANGUAGES = ['en', 'hr'];
 // The only plural entries of the catalogue; every other value is a text.
 const PLURAL_KEYS = [
