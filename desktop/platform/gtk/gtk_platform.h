@@ -7,10 +7,13 @@
 // window.
 // Threads: built on the thread that then calls run(), after gtk_init. Every outbound
 // operation may be called from any thread; it runs on the loop thread (waiting at most
-// MainThread's bound). Listener calls arrive on the loop thread.
+// MainThread's bound), except the notification pair, which runs on the caller's thread (the
+// reminder thread) so that the windows never wait for the notification service. Listener
+// calls arrive on the loop thread.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -102,6 +105,9 @@ class GtkPlatform : public Platform {
   // For the GTK signal handlers (loop thread only).
   PlatformListener* listener() const { return listener_; }
   void close_requested(const std::string& label);
+  // The shortcut's keys went down (at X server `time`), and came up.
+  void shortcut_press(std::uint32_t time);
+  void shortcut_released();
   // The view a WebDriver session drives: the main window's, else any, else null.
   WebKitWebView* automation_view();
 
@@ -132,7 +138,11 @@ class GtkPlatform : public Platform {
   std::unique_ptr<Tray> tray_;
   bool shortcut_bound_ = false;
   std::unique_ptr<DesktopBus> bus_;
-  bool notify_ready_ = false;
+  bool release_filter_ = false;
+  bool shortcut_held_ = false;             // loop thread only
+  std::uint32_t last_shortcut_press_ = 0;  // loop thread only
+  std::mutex notify_mutex_;
+  bool notify_ready_ = false;  // under notify_mutex_
   // The notification service answered our last notification with an error of its own.
   std::atomic<bool> notify_refused_{false};
   std::optional<InstanceLock> instance_lock_;

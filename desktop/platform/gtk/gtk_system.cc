@@ -2,6 +2,7 @@
 // shortcut, notifications, autostart and the user's environment.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <keybinder.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,13 @@ namespace kestro::gtk {
 namespace {
 
 constexpr const char* kShortcut = "<Ctrl><Alt>n";
+// Auto-repeat sends presses a few dozen milliseconds apart (after a first delay under a
+// second); presses further apart are the user's.
+constexpr std::uint32_t kShortcutRepeatGapMs = 1000;
+
+GdkFilterReturn on_shortcut_release(GdkXEvent* native, GdkEvent*, gpointer data);
+// How long a launch keeps trying to reach an instance that holds the lock but does not answer.
+constexpr std::chrono::milliseconds kHandOverPatience{10000};
 // How long a notifications_blocked query waits for the notification service.
 constexpr int kNotifyQueryMs = 1500;
 
@@ -239,16 +248,22 @@ Result<InstanceRole, std::string> GtkPlatform::claim_instance(
   auto lock = InstanceLock::try_acquire(paths.lock);
   if (!lock) return unexpected(lock.error());
   if (!lock->has_value()) {
-    // The running instance may still be starting and not listen yet.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    // Another process holds the lock, so it is the instance, even when it does not answer:
+    // it may still be starting (not listening yet) or be busy for a moment. Running beside
+    // it would make a second primary on the same data, so this launch only ever hands over.
+    const auto deadline = std::chrono::steady_clock::now() + kHandOverPatience;
     for (;;) {
-      auto sent = send_to_instance(paths.socket, request, 10s);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      auto sent = send_to_instance(paths.socket, request,
+                                   std::clamp(left, std::chrono::milliseconds(100), 3000ms));
       if (sent) return InstanceRole::kHandedOver;
-      if (sent.error().kind != SendFailure::kNoInstance ||
-          std::chrono::steady_clock::now() > deadline) {
-        return unexpected(sent.error().text);
+      if (std::chrono::steady_clock::now() >= deadline) {
+        std::fprintf(stderr, "KESTRO.: the running instance did not take the hand-over: %s\n",
+                     sent.error().text.c_str());
+        return InstanceRole::kUnanswered;
       }
-      std::this_thread::sleep_for(50ms);
+      std::this_thread::sleep_for(100ms);
     }
   }
   instance_lock_ = std::move(**lock);
@@ -260,29 +275,29 @@ Result<InstanceRole, std::string> GtkPlatform::claim_instance(
 }
 
 std::string GtkPlatform::handle_request(const std::string& text) {
-  auto request = decode_request(text);
-  if (!request) return encode_reply({false, {}, "unreadable request: " + request.error()});
-  if (auto* launch = std::get_if<LaunchRequest>(&*request)) {
-    MainThread::post([this, args = launch->args] {
+  RequestHandlers handlers;
+  handlers.launch = [this](const std::vector<std::string>& args) {
+    MainThread::post([this, args] {
       if (listener_) listener_->second_launch(args);
     });
-    return encode_reply({true, "null", {}});
-  }
-  if (auto* changed = std::get_if<ChangedRequest>(&*request)) {
-    for (const std::string& event : changed->events) {
+  };
+  handlers.changed = [this](const std::vector<std::string>& events) -> std::optional<std::string> {
+    for (const std::string& event : events) {
       if (event != "kestro://data-changed" && event != "kestro://settings-changed") {
-        return encode_reply({false, {}, "unknown event " + event});
+        return "unknown event " + event;
       }
     }
-    for (const std::string& event : changed->events) broadcast_event(event);
-    return encode_reply({true, "null", {}});
-  }
-  const auto& call = std::get<CallRequest>(*request);
-  std::lock_guard lock(forwarded_mutex_);
-  if (!forwarded_) return encode_reply({false, {}, "the desktop program is not ready"});
-  auto [ok, answer] = forwarded_(call.window, call.command, call.args_json);
-  return ok ? encode_reply({true, std::move(answer), {}})
-            : encode_reply({false, {}, std::move(answer)});
+    for (const std::string& event : events) broadcast_event(event);
+    return std::nullopt;
+  };
+  handlers.call = [this](const CallRequest& call) -> InstanceReply {
+    std::lock_guard lock(forwarded_mutex_);
+    if (!forwarded_) return {false, {}, "the desktop program is not ready"};
+    auto [ok, answer] = forwarded_(call.window, call.command, call.args_json);
+    return ok ? InstanceReply{true, std::move(answer), {}}
+              : InstanceReply{false, {}, std::move(answer)};
+  };
+  return answer_request(text, handlers);
 }
 
 void GtkPlatform::show_startup_error(std::string_view text) {
@@ -306,12 +321,18 @@ GtkPlatform::~GtkPlatform() {
   instance_server_.reset();
   unregister_shortcut();
   stop_desktop_bus();
+  if (release_filter_) {
+    if (GdkWindow* root = gdk_get_default_root_window()) {
+      gdk_window_remove_filter(root, on_shortcut_release, this);
+    }
+  }
   for (auto& [label, window] : windows_) gtk_widget_destroy(window->window);
   windows_.clear();
   if (tray_) {
     if (tray_->indicator) g_object_unref(tray_->indicator);
   }
   if (context_) g_object_unref(context_);
+  std::lock_guard lock(notify_mutex_);
   if (notify_ready_) notify_uninit();
 }
 
@@ -517,6 +538,44 @@ PlatformResult GtkPlatform::set_tray_menu(const std::vector<TrayMenuItem>& items
 
 // ---- Shortcut ----------------------------------------------------------------------------
 
+namespace {
+
+// A held key repeats its press; the grab also brings the key's release, which ends the hold.
+// Without the server's detectable auto-repeat each repeat comes as a release and a press with
+// the same time, so a release followed by such a press does not end it.
+GdkFilterReturn on_shortcut_release(GdkXEvent* native, GdkEvent*, gpointer data) {
+  auto* event = static_cast<XEvent*>(native);
+  if (event->type != KeyRelease) return GDK_FILTER_CONTINUE;
+  Display* display = event->xkey.display;
+  if (event->xkey.keycode != XKeysymToKeycode(display, XK_n)) return GDK_FILTER_CONTINUE;
+  if (XEventsQueued(display, QueuedAfterReading) > 0) {
+    XEvent next;
+    XPeekEvent(display, &next);
+    if (next.type == KeyPress && next.xkey.keycode == event->xkey.keycode &&
+        next.xkey.time == event->xkey.time) {
+      return GDK_FILTER_CONTINUE;
+    }
+  }
+  static_cast<GtkPlatform*>(data)->shortcut_released();
+  return GDK_FILTER_CONTINUE;
+}
+
+}  // namespace
+
+void GtkPlatform::shortcut_released() {
+  shortcut_held_ = false;
+}
+
+void GtkPlatform::shortcut_press(std::uint32_t time) {
+  // A press while the keys are held is the key's auto-repeat: one press, one toggle. A press
+  // long after the last one is a new one even when no release was seen (repeats come every
+  // few dozen milliseconds).
+  const bool repeat = shortcut_held_ && time - last_shortcut_press_ < kShortcutRepeatGapMs;
+  shortcut_held_ = true;
+  last_shortcut_press_ = time;
+  if (!repeat && listener_) listener_->shortcut_pressed();
+}
+
 ShortcutStatus GtkPlatform::register_shortcut(std::string_view description) {
   return main_.call<ShortcutStatus>(
       [this, description = std::string(description)] {
@@ -527,10 +586,15 @@ ShortcutStatus GtkPlatform::register_shortcut(std::string_view description) {
         shortcut_bound_ = keybinder_bind(
             kShortcut,
             [](const char*, void* data) {
-              auto* self = static_cast<GtkPlatform*>(data);
-              if (self->listener()) self->listener()->shortcut_pressed();
+              static_cast<GtkPlatform*>(data)->shortcut_press(keybinder_get_current_event_time());
             },
             this);
+        if (shortcut_bound_ && !release_filter_) {
+          if (GdkWindow* root = gdk_get_default_root_window()) {
+            gdk_window_add_filter(root, on_shortcut_release, this);
+            release_filter_ = true;
+          }
+        }
         // A grab fails when another client holds the same keys.
         return shortcut_bound_ ? ShortcutStatus::kActive : ShortcutStatus::kTaken;
       },
@@ -551,42 +615,47 @@ void GtkPlatform::unregister_shortcut() {
 // ---- Notifications -------------------------------------------------------------------------
 
 PlatformResult GtkPlatform::show_notification(const Notification& notification) {
-  return on_main([this, notification]() -> PlatformResult {
+  // On the caller's thread (the reminder thread), never on the loop: showing is a bus call
+  // that waits for the notification service, and a slow service must not stall the windows.
+  // GDBus is thread-safe; the action and "closed" signals still arrive on the loop thread
+  // (the default main context), where the listener expects them.
+  {
+    std::lock_guard lock(notify_mutex_);
     if (!notify_ready_) notify_ready_ = notify_init(identity::kMainWindowTitle);
     if (!notify_ready_) return unexpected(std::string("cannot reach the notification service"));
-    NotifyNotification* shown = notify_notification_new(
-        notification.title.c_str(), notification.body.c_str(), notification.icon_path.c_str());
-    notify_notification_set_app_name(shown, identity::kMainWindowTitle);
-    // Lets the desktop's per-application notification settings find us.
-    notify_notification_set_hint_string(shown, "desktop-entry", identity::kIdentifier);
-    struct Click {
-      GtkPlatform* platform;
-      std::uint64_t id;
-    };
-    notify_notification_add_action(
-        shown, "default", identity::kMainWindowTitle,
-        [](NotifyNotification*, char*, gpointer data) {
-          auto* click = static_cast<Click*>(data);
-          if (click->platform->listener()) {
-            click->platform->listener()->notification_clicked(click->id);
-          }
-        },
-        new Click{this, notification.id}, [](gpointer data) { delete static_cast<Click*>(data); });
-    // The notification lives until the service closes it, so that its action still answers.
-    g_signal_connect(shown, "closed",
-                     G_CALLBACK(+[](NotifyNotification* n, gpointer) { g_object_unref(n); }),
-                     nullptr);
-    GError* error = nullptr;
-    if (!notify_notification_show(shown, &error)) {
-      std::string text = error ? error->message : "the notification service refused it";
-      notify_refused_.store(!no_service(error));
-      if (error) g_error_free(error);
-      g_object_unref(shown);
-      return unexpected(text);
-    }
-    notify_refused_.store(false);
-    return {};
-  });
+  }
+  NotifyNotification* shown = notify_notification_new(
+      notification.title.c_str(), notification.body.c_str(), notification.icon_path.c_str());
+  notify_notification_set_app_name(shown, identity::kMainWindowTitle);
+  // Lets the desktop's per-application notification settings find us.
+  notify_notification_set_hint_string(shown, "desktop-entry", identity::kIdentifier);
+  struct Click {
+    GtkPlatform* platform;
+    std::uint64_t id;
+  };
+  notify_notification_add_action(
+      shown, "default", identity::kMainWindowTitle,
+      [](NotifyNotification*, char*, gpointer data) {
+        auto* click = static_cast<Click*>(data);
+        if (click->platform->listener()) {
+          click->platform->listener()->notification_clicked(click->id);
+        }
+      },
+      new Click{this, notification.id}, [](gpointer data) { delete static_cast<Click*>(data); });
+  // The notification lives until the service closes it, so that its action still answers.
+  g_signal_connect(shown, "closed",
+                   G_CALLBACK(+[](NotifyNotification* n, gpointer) { g_object_unref(n); }),
+                   nullptr);
+  GError* error = nullptr;
+  if (!notify_notification_show(shown, &error)) {
+    std::string text = error ? error->message : "the notification service refused it";
+    notify_refused_.store(!no_service(error));
+    if (error) g_error_free(error);
+    g_object_unref(shown);
+    return unexpected(text);
+  }
+  notify_refused_.store(false);
+  return {};
 }
 
 NotificationBlock GtkPlatform::notifications_blocked() {

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,9 @@ struct GtkPlatform::Window {
   gint64 own_move_until = 0;  // g_get_monotonic_time() microseconds
   int own_width = 0;          // logical pixels
   int own_height = 0;
+  std::string page_uri;  // loaded again when the web process dies
+  // When the web process died under this window, oldest first, within the crash-loop window.
+  std::deque<gint64> crashes;
 };
 
 }  // namespace kestro::gtk

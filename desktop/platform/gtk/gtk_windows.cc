@@ -13,11 +13,14 @@
 #include <webkit2/webkit2.h>
 
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/util/json.h"
 #include "desktop/platform/gtk/first_paint.h"
 #include "desktop/platform/gtk/gtk_platform.h"
 #include "desktop/platform/gtk/gtk_window.h"
@@ -36,6 +39,10 @@ constexpr gint64 kOwnMoveAnswer = 500 * G_TIME_SPAN_MILLISECOND;
 // The page's message handlers; names are a contract with the page.
 constexpr const char* kCallHandler = "kestro";
 constexpr const char* kDragHandler = "kestroDrag";
+// A page whose web process keeps dying is reloaded at most this often within the span; after
+// that the window keeps its last frame rather than spin.
+constexpr std::size_t kCrashReloads = 3;
+constexpr gint64 kCrashSpan = 60 * G_TIME_SPAN_SECOND;
 
 GdkRGBA rgba_of(std::uint32_t rgb, bool transparent) {
   return GdkRGBA{((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0,
@@ -136,6 +143,29 @@ void on_drag(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer
   gtk_window_begin_move_drag(gtk_window, 1, x, y, time);
 }
 
+// The JSON text of `value`, or none when the page's value has no JSON form (a cyclic
+// object, a BigInt, a throwing toJSON). Any exception it raised is cleared.
+std::optional<std::string> json_of(JSCValue* value) {
+  char* json = jsc_value_to_json(value, 0);
+  JSCContext* context = jsc_value_get_context(value);
+  if (context) jsc_context_clear_exception(context);
+  if (!json) return std::nullopt;
+  std::string out = json;
+  g_free(json);
+  return out;
+}
+
+// The command name exactly as the page wrote it: read through its JSON form, which keeps an
+// embedded NUL and escapes a lone surrogate (which the strict reader then refuses), where a
+// plain C string would end at the NUL and let a shorter command through.
+std::optional<std::string> command_name_of(JSCValue* command) {
+  auto json = json_of(command);
+  if (!json) return std::nullopt;
+  auto parsed = parse_json_strict(*json);
+  if (!parsed || !parsed->is_string()) return std::nullopt;
+  return parsed->get<std::string>();
+}
+
 gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                  gpointer data) {
   auto* window = static_cast<GtkPlatform::Window*>(data);
@@ -147,26 +177,37 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
                                                      "a call needs a command name and its args");
     return TRUE;
   }
-  char* name = jsc_value_to_string(command);
+  const std::optional<std::string> name = command_name_of(command);
   g_object_unref(command);
+  if (!name) {
+    webkit_script_message_reply_return_error_message(reply, "the command name cannot be read");
+    return TRUE;
+  }
   std::string args_json;
+  bool args_readable = true;
   if (JSCValue* args = jsc_value_object_get_property(message, "args")) {
     if (!jsc_value_is_undefined(args) && !jsc_value_is_null(args)) {
-      char* json = jsc_value_to_json(args, 0);
-      if (json) args_json = json;
-      g_free(json);
+      // Unreadable arguments are refused: read as none, they would lift every limit a
+      // command's arguments set.
+      auto json = json_of(args);
+      args_readable = json.has_value();
+      if (json) args_json = std::move(*json);
     }
     g_object_unref(args);
   }
+  if (!args_readable) {
+    webkit_script_message_reply_return_error_message(
+        reply, ("the arguments of `" + *name + "` cannot be read as JSON").c_str());
+    return TRUE;
+  }
   PlatformListener* listener = window->owner->listener();
   if (!listener) {
-    g_free(name);
     webkit_script_message_reply_return_error_message(reply, "the program is not ready");
     return TRUE;
   }
   webkit_script_message_reply_ref(reply);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-  listener->page_message(window->label, name, std::move(args_json),
+  listener->page_message(window->label, *name, std::move(args_json),
                          PageReply([reply, context](bool ok, std::string text) {
                            MainThread::post([reply, context, ok, text = std::move(text)] {
                              if (ok) {
@@ -181,8 +222,42 @@ gboolean on_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessa
                              g_object_unref(context);
                            });
                          }));
-  g_free(name);
   return TRUE;
+}
+
+const char* termination_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return "was ended by the program";
+  }
+  return "ended";
+}
+
+// The page's process died (the page would stay a frozen frame): load the page again, unless it
+// died too often lately or the program ended it itself.
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+  auto* window = static_cast<GtkPlatform::Window*>(data);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const gint64 now = g_get_monotonic_time();
+  while (!window->crashes.empty() && now - window->crashes.front() > kCrashSpan) {
+    window->crashes.pop_front();
+  }
+  if (window->crashes.size() >= kCrashReloads) {
+    std::fprintf(stderr,
+                 "KESTRO.: the page of window %s %s again; not reloading it (%zu times within "
+                 "a minute)\n",
+                 window->label.c_str(), termination_reason(reason), window->crashes.size() + 1);
+    return;
+  }
+  window->crashes.push_back(now);
+  std::fprintf(stderr, "KESTRO.: the page of window %s %s; reloading it\n", window->label.c_str(),
+               termination_reason(reason));
+  webkit_web_view_load_uri(window->view, window->page_uri.c_str());
 }
 
 // The automation session asks for a view to drive: the main window's, else any of ours.
@@ -343,11 +418,13 @@ PlatformResult GtkPlatform::create_on_main(const WindowSpec& spec) {
     set_background(*w, spec.background_rgb);
   }
   g_signal_connect(w->view, "decide-policy", G_CALLBACK(decide_policy), nullptr);
+  g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), w);
   gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
   g_signal_connect(w->window, "delete-event", G_CALLBACK(on_delete), w);
   g_signal_connect(w->window, "configure-event", G_CALLBACK(on_configure), w);
 
-  webkit_web_view_load_uri(w->view, page_uri(spec.page, spec.label).c_str());
+  w->page_uri = page_uri(spec.page, spec.label);
+  webkit_web_view_load_uri(w->view, w->page_uri.c_str());
   gtk_widget_realize(w->window);
   gdk_window_set_override_redirect(gtk_widget_get_window(w->window), TRUE);
   set_x_opacity(w->window, 0);
