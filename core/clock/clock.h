@@ -40,6 +40,32 @@ struct LocalNow {
 // Reads the system clock and the local time-zone rules. Never fails.
 LocalNow now_local();
 
+// Makes later readings follow the time-zone rules in force now: the zone file that TZ names,
+// else /etc/localtime (a laptop that travelled, the user picking another zone, a tzdata
+// update). The C library reads them once per process unless asked again, and with TZ set it
+// reads again only when TZ's text changes; a long-running program asks about once a minute.
+// Cheap when nothing changed (the file's identity is looked at). Owned by one thread; the
+// readings of every thread follow.
+class TimeZoneFollower {
+ public:
+  // The first call takes the first look; each later one makes readings follow a change.
+  void follow();
+
+ private:
+  struct Stamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t size = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  static std::optional<Stamp> stamp_of(const std::string& path);
+
+  bool looked_ = false;
+  std::optional<std::string> tz_;  // TZ's text at the last look
+  std::optional<Stamp> stamp_;     // the file it names, at the last look
+};
+
 // The reading for the instant `now` under the process's current time-zone rules. This is
 // what now_local() computes; tests call it with chosen instants and TZ settings.
 LocalNow local_now_at(EpochMs now, std::string time_zone);

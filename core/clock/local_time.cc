@@ -4,10 +4,12 @@
 // around it, keeping the candidates that really map back to that wall-clock time. Zones that
 // count leap seconds ("right/...") shift the wall clock by a few seconds against the offset,
 // so each candidate is corrected by what the real conversion says before it is checked.
+#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -162,6 +164,48 @@ LocalNow now_local() {
   auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   EpochMs now = std::chrono::floor<std::chrono::milliseconds>(since_epoch).count();
   return local_now_at(now, system_time_zone_name());
+}
+
+std::optional<TimeZoneFollower::Stamp> TimeZoneFollower::stamp_of(const std::string& path) {
+  struct stat file {};
+  if (path.empty() || ::stat(path.c_str(), &file) != 0) return std::nullopt;
+  return Stamp{static_cast<std::uint64_t>(file.st_dev), static_cast<std::uint64_t>(file.st_ino),
+               static_cast<std::int64_t>(file.st_mtim.tv_sec) * 1000000000 + file.st_mtim.tv_nsec,
+               static_cast<std::int64_t>(file.st_size)};
+}
+
+void TimeZoneFollower::follow() {
+  const char* raw = std::getenv("TZ");
+  if (raw == nullptr) {
+    // glibc looks at /etc/localtime again and rereads it when it is another file or changed.
+    ::tzset();
+    looked_ = true;
+    tz_.reset();
+    return;
+  }
+  const std::string tz = raw;
+  const std::string spec = !tz.empty() && tz.front() == ':' ? tz.substr(1) : tz;
+  const char* tzdir = std::getenv("TZDIR");
+  const std::string folder = tzdir != nullptr && *tzdir != '\0' ? tzdir : "/usr/share/zoneinfo";
+  // The same file spelt another way: absolute, or with one more leading slash.
+  const std::string other_spelling =
+      spec.empty() ? "" : (spec.front() == '/' ? "/" + spec : folder + "/" + spec);
+  const std::optional<Stamp> stamp =
+      spec.empty() ? std::nullopt : stamp_of(spec.front() == '/' ? spec : folder + "/" + spec);
+  const bool file_changed = looked_ && tz_ == tz && stamp && stamp != stamp_;
+  if (file_changed && !other_spelling.empty()) {
+    // glibc reads the zone again only when TZ's text changes: a moment under another
+    // spelling of the same file makes it read the file anew (both name the same rules, so a
+    // reading in between is right either way), then the user's own text is put back. The
+    // variable exists already, so its entry is replaced in place.
+    ::setenv("TZ", other_spelling.c_str(), 1);
+    ::tzset();
+    ::setenv("TZ", tz.c_str(), 1);
+  }
+  ::tzset();
+  looked_ = true;
+  tz_ = tz;
+  stamp_ = stamp;
 }
 
 std::string system_time_zone_name() {

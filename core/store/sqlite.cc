@@ -141,7 +141,16 @@ StoreResult<Connection> Connection::open(const std::string& path) {
   return Connection(db);
 }
 
+namespace {
+
+StoreError closed_error() {
+  return StoreError::database("the data file is closed");
+}
+
+}  // namespace
+
 StoreResult<void> Connection::exec(const char* script) {
+  if (db_ == nullptr) return unexpected(closed_error());
   char* message = nullptr;
   int rc = sqlite3_exec(db_, script, nullptr, nullptr, &message);
   if (rc == SQLITE_OK) return {};
@@ -151,6 +160,7 @@ StoreResult<void> Connection::exec(const char* script) {
 }
 
 StoreResult<void> Connection::exec_waiting(const char* script) {
+  if (db_ == nullptr) return unexpected(closed_error());
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
   while (true) {
     int rc = sqlite3_exec(db_, script, nullptr, nullptr, nullptr);
@@ -163,6 +173,7 @@ StoreResult<void> Connection::exec_waiting(const char* script) {
 }
 
 StoreResult<Statement> Connection::prepare(std::string_view sql) {
+  if (db_ == nullptr) return unexpected(closed_error());
   auto it = cache_.find(sql);
   if (it != cache_.end() && !it->second.in_use) {
     it->second.in_use = true;
@@ -186,10 +197,11 @@ StoreResult<void> Connection::keep_write_ahead_log() {
 }
 
 std::int64_t Connection::changes() const {
-  return sqlite3_changes64(db_);
+  return db_ != nullptr ? sqlite3_changes64(db_) : 0;
 }
 
 StoreError Connection::last_error() const {
+  if (db_ == nullptr) return closed_error();
   return StoreError::database(sqlite3_errmsg(db_));
 }
 

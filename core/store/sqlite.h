@@ -100,10 +100,13 @@ class Connection {
 
   sqlite3* handle() { return db_; }
 
+  // Closes the file; every later use fails with a Database error, as a failed open would.
+  void close();
+  bool is_open() const { return db_ != nullptr; }
+
  private:
   friend class Statement;
   explicit Connection(sqlite3* db);
-  void close();
 
   struct CacheEntry {
     sqlite3_stmt* stmt = nullptr;

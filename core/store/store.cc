@@ -12,6 +12,10 @@
 // waited finds the step done and moves on. The device id is created the same way.
 #include "core/store/store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <system_error>
 
@@ -76,16 +80,47 @@ StoreResult<std::string> load_or_create_device_id(sql::Connection& db, IdGenerat
   });
 }
 
-}  // namespace
-
-StoreResult<Store> open_store(const std::filesystem::path& data_dir) {
+// The user's records are nobody else's: a data folder made here is for the owner alone.
+StoreResult<void> create_data_dir(const std::filesystem::path& data_dir) {
   std::error_code ec;
+  if (std::filesystem::is_directory(data_dir, ec)) return {};
   std::filesystem::create_directories(data_dir, ec);
+  if (!ec) std::filesystem::permissions(data_dir, std::filesystem::perms::owner_all, ec);
   if (ec) {
     return unexpected(StoreError::database("cannot create the data directory " + data_dir.string() +
                                            ": " + ec.message()));
   }
-  KESTRO_ASSIGN_OR_RETURN(auto db, sql::Connection::open((data_dir / "kestro.db").string()));
+  return {};
+}
+
+// SQLite creates a new database readable by all (0644 less the umask), and gives its journal
+// files the database's mode; a file made here first, empty (which SQLite takes as a new
+// database), keeps them all private. Any failure is left to SQLite's own open to report.
+void create_private_file(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+}
+
+}  // namespace
+
+bool Store::still_at_path() const {
+  if (!file_) return true;
+  struct stat now {};
+  if (::stat((data_dir_ / kDataFileName).c_str(), &now) != 0) return false;
+  return now.st_dev == file_->device && now.st_ino == file_->inode;
+}
+
+StoreResult<Store> open_store(const std::filesystem::path& data_dir) {
+  KESTRO_TRY(create_data_dir(data_dir));
+  const std::filesystem::path file = data_dir / kDataFileName;
+  create_private_file(file);
+  KESTRO_ASSIGN_OR_RETURN(auto db, sql::Connection::open(file.string()));
+  // Taken right after the open: the file SQLite opened is the one at the path now.
+  std::optional<Store::FileIdentity> identity;
+  if (struct stat opened{}; ::stat(file.c_str(), &opened) == 0) {
+    identity = Store::FileIdentity{static_cast<std::uint64_t>(opened.st_dev),
+                                   static_cast<std::uint64_t>(opened.st_ino)};
+  }
   // Every kestro-cli run opens and closes the file; creating and deleting the log and its
   // index each time cost more than the read itself. The last connection to close still
   // checkpoints the log, and with a size limit set also empties it, so a kestro.db replaced
@@ -102,6 +137,8 @@ StoreResult<Store> open_store(const std::filesystem::path& data_dir) {
   KESTRO_TRY(db.exec(schema::kLocalIndexes));
 
   Store store(std::move(db));
+  store.data_dir_ = data_dir;
+  store.file_ = identity;
   KESTRO_ASSIGN_OR_RETURN(store.device_id_, load_or_create_device_id(store.db_, store.ids_));
   return store;
 }

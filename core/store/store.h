@@ -4,6 +4,7 @@
 // that lock for its whole run, including its transaction.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,6 +19,9 @@ namespace kestro {
 
 // The last preferences decoded from stored text (defined with the preferences).
 struct PreferencesMemo;
+
+// The data file's name inside the data folder: a contract with every client and backup.
+inline constexpr const char* kDataFileName = "kestro.db";
 
 // The schema version this program writes. A file with a higher version is refused.
 inline constexpr int kSchemaVersion = 2;
@@ -35,18 +39,44 @@ class Store {
   // read, so the store keeps the last decoded value beside the text it came from.
   std::shared_ptr<PreferencesMemo>& preferences_memo() { return prefs_memo_; }
 
+  // Which file the store has open: its device and inode when it was opened.
+  struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+  };
+  // None: the store has no file of its own (in memory).
+  const std::optional<FileIdentity>& file_identity() const { return file_; }
+  // The folder this store was opened in (open_store's data_dir).
+  const std::filesystem::path& data_dir() const { return data_dir_; }
+  // Whether the file this store has open is still the one at its path (the same device and
+  // inode). False once it was removed, renamed away or replaced (a copy put over it): what
+  // is written to it then is gone when the program ends. A store with no file of its own
+  // (in memory) always answers true. Looks at the path, nothing else.
+  bool still_at_path() const;
+  // Closes the file (its journal is folded into it first, as on any close); every later
+  // operation fails with a Database error. Whether a file is open.
+  void close() {
+    db_.close();
+    file_.reset();
+  }
+  bool is_open() const { return db_.is_open(); }
+
  private:
   friend StoreResult<Store> open_store(const std::filesystem::path& data_dir);
   explicit Store(sql::Connection db) : db_(std::move(db)) {}
 
   sql::Connection db_;
+  std::filesystem::path data_dir_;
+  std::optional<FileIdentity> file_;  // none: no file of its own
   std::string device_id_;
   IdGenerator ids_;
   std::shared_ptr<PreferencesMemo> prefs_memo_;
 };
 
 // Creates `data_dir` with its parents, opens (or creates) kestro.db in it, migrates the
-// schema to the current version and loads the device id.
+// schema to the current version and loads the device id. A data folder or file that it
+// creates is private to the user (modes 0700 and 0600); existing ones keep their modes.
 // Fails with NewerVersion for a file from a newer program (left untouched), with Database
 // for any other failure; a migration step that fails is rolled back, leaving the file at
 // the version it had before that step.

@@ -23,11 +23,17 @@ std::optional<std::pair<std::int64_t, std::int64_t>> read_counters(Store& store)
 
 }  // namespace
 
-StoreWatch::StoreWatch(const std::optional<std::filesystem::path>& folder) {
-  if (!folder) return;
+StoreWatch::StoreWatch(const std::optional<std::filesystem::path>& folder) : folder_(folder) {
+  watch_folder();
+}
+
+void StoreWatch::watch_folder() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!folder_) return;
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) return;
-  if (inotify_add_watch(fd_, folder->c_str(), kWatchedEvents) < 0) {
+  if (inotify_add_watch(fd_, folder_->c_str(), kWatchedEvents) < 0) {
     ::close(fd_);
     fd_ = -1;
   }
@@ -57,13 +63,19 @@ std::uint64_t StoreWatch::generation(Store& store) {
   // has left an event behind. Another process's commit becomes visible just after its last
   // write (when it updates the shared index, which raises no event), so the counters are read
   // once more on the look after the last event.
+  if (store.file_identity() != file_) {
+    // Another file: its counters say nothing about the old one's.
+    file_ = store.file_identity();
+    if (counters_) watch_folder();
+    counters_.reset();
+  }
   if (counters_ && watching()) {
     const bool events = take_events();
     if (!events && !recheck_) return generation_;
     recheck_ = events;
   }
   auto now = read_counters(store);
-  if (!now || now != counters_) ++generation_;
+  if (!now || !counters_ || now != counters_) ++generation_;
   counters_ = now;
   return generation_;
 }

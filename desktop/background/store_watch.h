@@ -3,7 +3,9 @@
 // journal raises an event, our own writes included) gates the one statement that reads
 // SQLite's change counters: this connection's total changes and, for every other connection
 // and process, PRAGMA data_version. Without a watch (an in-memory store, a folder that cannot
-// be watched) that statement runs on every look, which is still exact.
+// be watched) that statement runs on every look, which is still exact. A store opened again on
+// another file (the old one was removed or replaced: its device and inode differ) counts as
+// a change, and the folder, which may be a new one too, is watched afresh.
 // Owned by the background worker and used on its thread only, under the store lock.
 #pragma once
 
@@ -34,8 +36,11 @@ class StoreWatch {
  private:
   // Empties the watch's queue; true when anything had happened (or the queue cannot be read).
   bool take_events();
+  void watch_folder();
 
+  std::optional<std::filesystem::path> folder_;
   int fd_ = -1;
+  std::optional<Store::FileIdentity> file_;
   std::optional<std::pair<std::int64_t, std::int64_t>> counters_;
   std::uint64_t generation_ = 0;
   bool recheck_ = false;

@@ -58,6 +58,7 @@ bool BackgroundWorker::wait(std::chrono::milliseconds interval) {
 }
 
 void BackgroundWorker::prime() {
+  zone_.follow();
   built_.reset();
   fingerprint_ = fingerprint_if_stale(services_.clock()).value_or(std::nullopt);
 }
@@ -70,6 +71,8 @@ void BackgroundWorker::tick() {
 }
 
 void BackgroundWorker::minute() {
+  // Everything below reads the clock: a changed zone counts from this minute on.
+  zone_.follow();
   keep_float_on_screen(services_);
   remind();
   // One look at the store a minute: whatever the reminders wrote is seen by the next look,

@@ -66,8 +66,8 @@ class BackgroundWorker {
   void prime();
   // One pass: step-aside, placement write-back and, every kTicksPerMinute-th pass, minute().
   void tick();
-  // The minute work: float rescue, reminders, the Today fingerprint, the daily backup, in
-  // that order.
+  // The minute work: the time-zone rules read again, float rescue, reminders, the Today
+  // fingerprint, the daily backup, in that order.
   void minute();
   // Its parts: the due reminders posted, and data-changed when the Today view changed since
   // the last comparison.
@@ -91,6 +91,7 @@ class BackgroundWorker {
   std::uint64_t ticks_ = 0;
   std::optional<std::string> fingerprint_;
   StoreWatch watch_;
+  TimeZoneFollower zone_;
   ReminderInputs inputs_;
   std::optional<Built> built_;
   std::optional<DailyBackup> daily_backup_;

@@ -29,10 +29,14 @@ class AppState {
   AppState& operator=(const AppState&) = delete;
 
   // Runs `op(Store&)` under the store lock and returns what it returns. One store or engine
-  // operation per call; never emit events or touch windows inside `op`.
+  // operation per call; never emit events or touch windows inside `op`. When the data file
+  // was removed or replaced under the program, the file now at its path is opened first (a
+  // new one when none is there), so that no write goes to a file that is gone; when that
+  // cannot be opened, the store stays closed and every operation fails until it can.
   template <class Op>
   decltype(auto) with_store(Op&& op) {
     std::lock_guard lock(store_mutex_);
+    follow_moved_store();
     return std::forward<Op>(op)(store_);
   }
 
@@ -93,8 +97,12 @@ class AppState {
   std::atomic<bool> float_show_on_ready{true};
 
  private:
+  // Store lock held.
+  void follow_moved_store();
+
   std::mutex store_mutex_;
   Store store_;
+  bool reopen_failure_reported_ = false;
   std::mutex placement_mutex_;
   FloatPlacement placement_;
   std::mutex geometry_mutex_;

@@ -32,7 +32,7 @@ class WorkerTest : public ::testing::Test {
     options.data_dir = dir_.path();
     options.clock = [this] {
       std::lock_guard lock(clock_mutex_);
-      return clock_;
+      return real_clock_ ? now_local() : clock_;
     };
     options.extra_events = &events_;
     options.notifications = &notifications_;
@@ -85,6 +85,7 @@ class WorkerTest : public ::testing::Test {
   FakeNotifications notifications_;
   std::mutex clock_mutex_;
   LocalNow clock_ = clock_at("2026-03-10", 600);
+  bool real_clock_ = false;  // the system's clock and zone instead of clock_
   std::unique_ptr<AppRuntime> runtime_;
   std::vector<Toast> toasts_;
   std::optional<BackgroundWorker> worker_;

@@ -4,9 +4,15 @@
 // and content. Invariant defended: a channel fires at most once a day, never in quiet hours.
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/engine/respond.h"
 #include "core/engine/task_actions.h"
@@ -59,6 +65,94 @@ TEST_F(WorkerTest, AWriteByAnotherProcessRefreshesThePagesAtTheNextMinute) {
   EXPECT_THAT(events_.take(), ElementsAre("kestro://data-changed"));
   run_minute();
   EXPECT_THAT(events_.take(), IsEmpty()) << "the same change is announced once";
+}
+
+// The titles of the open tasks, as the main window's task list would read them.
+std::vector<std::string> open_titles(AppRuntime& runtime) {
+  Reply reply = runtime.call("main", "get_tasks", "{}");
+  std::vector<std::string> titles;
+  if (!reply.ok) return {"<" + reply.error + ">"};
+  for (const auto& task : Json::parse(reply.json)["open"]) titles.push_back(task["title"]);
+  return titles;
+}
+
+TEST_F(WorkerTest, ADataFileReplacedOrRemovedUnderTheProgramIsOpenedAgain) {
+  const auto file = dir_.path() / "kestro.db";
+  add_task("Before");
+  worker_->prime();
+  run_minute();
+  events_.take();
+
+  // A store put in its place, as a restore by hand does (copied beside it, moved over it).
+  {
+    testing::TempDir other;
+    {
+      auto copy = open_store(other.path());
+      ASSERT_TRUE(copy);
+      NewTask task;
+      task.title = "From the copy";
+      ASSERT_TRUE(kestro::add_task(*copy, clock_, task));
+    }  // closed: one self-contained file
+    std::filesystem::copy_file(other.path() / "kestro.db", dir_.path() / "incoming.db");
+  }
+  std::filesystem::rename(dir_.path() / "incoming.db", file);
+  run_minute();
+  EXPECT_THAT(events_.take(), ElementsAre("kestro://data-changed")) << "the pages show the copy";
+  EXPECT_THAT(open_titles(*runtime_), ElementsAre("From the copy"));
+
+  // Removed: what is written next lands in a file at the path, not in the one that is gone.
+  std::filesystem::remove(file);
+  add_task("After");
+  auto outside = open_store(dir_.path());
+  ASSERT_TRUE(outside);
+  auto lists = get_tasks(*outside);
+  ASSERT_TRUE(lists);
+  ASSERT_EQ(lists->open.size(), 1u);
+  EXPECT_EQ(lists->open[0].title, "After");
+}
+
+// Sets TZ for one test and puts the old value back, with the rules read again each time.
+class ScopedTz {
+ public:
+  explicit ScopedTz(const std::string& value) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", value.c_str(), 1);
+    ::tzset();
+  }
+  ~ScopedTz() {
+    old_ ? ::setenv("TZ", old_->c_str(), 1) : ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST_F(WorkerTest, AZoneFileReplacedUnderTheRunningWorkerIsFollowedAtTheNextMinute) {
+  namespace fs = std::filesystem;
+  const fs::path zones = "/usr/share/zoneinfo/Etc";
+  if (!fs::exists(zones / "GMT-9")) GTEST_SKIP() << "no zone files";
+  // TZ names a zone file of the test's own, as it names /etc/localtime's target otherwise.
+  const fs::path zone = dir_.path() / "zone";
+  fs::copy_file(zones / "GMT-9", zone);  // UTC+9
+  ScopedTz tz(":" + zone.string());
+  real_clock_ = true;
+  // Local minus UTC, in minutes, from one reading of the worker's clock.
+  auto offset = [this] {
+    const LocalNow now = services().clock();
+    const auto utc_minute = static_cast<int>((now.now / 60000) % 1440);
+    return ((now.minute_of_day - utc_minute) % 1440 + 1440) % 1440;
+  };
+  worker_->prime();
+  ASSERT_EQ(offset(), 9 * 60);
+
+  // The laptop travelled: the zone's file is replaced by another zone's (UTC-5).
+  fs::copy_file(zones / "GMT+5", dir_.path() / "zone.new");
+  fs::rename(dir_.path() / "zone.new", zone);
+  for (std::uint64_t i = 1; i < kTicksPerMinute; ++i) worker_->tick();
+  EXPECT_EQ(offset(), 9 * 60) << "the old rules stand until the minute work";
+  worker_->tick();
+  EXPECT_EQ(offset(), 19 * 60);
 }
 
 TEST_F(WorkerTest, ANewPartOfTheDayRefreshesThePagesWithoutAnyWrite) {

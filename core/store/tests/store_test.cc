@@ -1,4 +1,5 @@
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <set>
@@ -237,6 +238,58 @@ TEST(OpenStore, AFailedMigrationStepIsRolledBack) {
   EXPECT_EQ(db.text("PRAGMA user_version"), "0");
   EXPECT_EQ(db.names("table"), std::set<std::string>{"task"});
   EXPECT_TRUE(db.names("index").empty());
+}
+
+TEST(OpenStore, ANewDataFolderAndFileAreTheUsersAlone) {
+  TempDir dir;
+  const auto data = dir.path() / "share" / "app.kestro.desktop";
+  const mode_t old_mask = ::umask(022);
+  {
+    auto store = open_store(data);
+    ::umask(old_mask);
+    ASSERT_TRUE(store.has_value()) << store.error().text();
+    ASSERT_TRUE(set_setting(*store, "k", "v"));
+    namespace fs = std::filesystem;
+    EXPECT_EQ(fs::status(data).permissions(), fs::perms::owner_all);
+    for (const char* name : {"kestro.db", "kestro.db-wal", "kestro.db-shm"}) {
+      EXPECT_EQ(fs::status(data / name).permissions(),
+                fs::perms::owner_read | fs::perms::owner_write)
+          << name;
+    }
+  }
+  // A folder the user made (or chose) keeps the mode it has.
+  const auto chosen = dir.path() / "chosen";
+  std::filesystem::create_directory(chosen);
+  std::filesystem::permissions(chosen, std::filesystem::perms::owner_all |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec);
+  ASSERT_TRUE(open_store(chosen).has_value());
+  EXPECT_EQ(std::filesystem::status(chosen).permissions() & std::filesystem::perms::group_read,
+            std::filesystem::perms::group_read);
+}
+
+TEST(OpenStore, KnowsWhenItsFileIsNoLongerTheOneAtThePath) {
+  TempDir dir;
+  const auto file = dir.path() / "kestro.db";
+  auto store = open_store(dir.path());
+  ASSERT_TRUE(store.has_value());
+  EXPECT_TRUE(store->still_at_path());
+  ASSERT_TRUE(set_setting(*store, "k", "v")) << "writing keeps the file";
+  EXPECT_TRUE(store->still_at_path());
+
+  std::filesystem::rename(file, dir.path() / "moved.db");
+  EXPECT_FALSE(store->still_at_path()) << "renamed away";
+  std::filesystem::rename(dir.path() / "moved.db", file);
+  EXPECT_TRUE(store->still_at_path()) << "back where it was";
+
+  std::filesystem::remove(file);
+  EXPECT_FALSE(store->still_at_path()) << "removed";
+  {
+    TempDir other;
+    ASSERT_TRUE(open_store(other.path()).has_value());
+    std::filesystem::copy_file(other.path() / "kestro.db", file);
+  }
+  EXPECT_FALSE(store->still_at_path()) << "a copy put in its place";
 }
 
 TEST(OpenStore, UnusableDirectoryIsADatabaseError) {
