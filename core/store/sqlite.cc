@@ -120,7 +120,8 @@ Connection::~Connection() {
   close();
 }
 
-void Connection::close() {
+void Connection::close(std::string reason) {
+  closed_reason_ = std::move(reason);
   for (auto& [sql, entry] : cache_) sqlite3_finalize(entry.stmt);
   cache_.clear();
   if (db_ != nullptr) sqlite3_close_v2(db_);
@@ -141,13 +142,9 @@ StoreResult<Connection> Connection::open(const std::string& path) {
   return Connection(db);
 }
 
-namespace {
-
-StoreError closed_error() {
-  return StoreError::database("the data file is closed");
+StoreError Connection::closed_error() const {
+  return StoreError::database(closed_reason_.empty() ? "the data file is closed" : closed_reason_);
 }
-
-}  // namespace
 
 StoreResult<void> Connection::exec(const char* script) {
   if (db_ == nullptr) return unexpected(closed_error());

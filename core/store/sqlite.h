@@ -100,13 +100,15 @@ class Connection {
 
   sqlite3* handle() { return db_; }
 
-  // Closes the file; every later use fails with a Database error, as a failed open would.
-  void close();
+  // Closes the file; every later use fails with a Database error, as a failed open would,
+  // whose text is `reason` when one is given.
+  void close(std::string reason = {});
   bool is_open() const { return db_ != nullptr; }
 
  private:
   friend class Statement;
   explicit Connection(sqlite3* db);
+  StoreError closed_error() const;
 
   struct CacheEntry {
     sqlite3_stmt* stmt = nullptr;
@@ -120,6 +122,7 @@ class Connection {
     }
   };
   sqlite3* db_ = nullptr;
+  std::string closed_reason_;
   std::unordered_map<std::string, CacheEntry, TextHash, std::equal_to<>> cache_;
 };
 

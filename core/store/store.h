@@ -55,9 +55,9 @@ class Store {
   // (in memory) always answers true. Looks at the path, nothing else.
   bool still_at_path() const;
   // Closes the file (its journal is folded into it first, as on any close); every later
-  // operation fails with a Database error. Whether a file is open.
-  void close() {
-    db_.close();
+  // operation fails with a Database error whose text is `reason`. Whether a file is open.
+  void close(std::string reason) {
+    db_.close(std::move(reason));
     file_.reset();
   }
   bool is_open() const { return db_.is_open(); }

@@ -5,29 +5,18 @@
 namespace kestro {
 
 void AppState::follow_moved_store() {
-  if (store_.is_open() && store_.still_at_path()) return;
+  if (!store_.is_open() || store_.still_at_path()) return;
+  // Writes to the old file would be acknowledged and then lost with it, and opening the new
+  // one beside the old one's write-ahead log (same path) would read that log's pages into
+  // it. So the old file is folded and closed at once, which leaves the path clean for the
+  // next start, and every use until then fails with a text that says why.
   const std::string file = (store_.data_dir() / kDataFileName).string();
-  // The old file is folded and closed before the new one opens: its write-ahead log, at the
-  // same path, belongs to it, and a new file must never read that log's pages as its own.
-  if (store_.is_open()) {
-    std::fprintf(stderr, "KESTRO.: %s was removed or replaced while in use; opening it again\n",
-                 file.c_str());
-    (void)store_.db().exec("PRAGMA wal_checkpoint(TRUNCATE);");
-    store_.close();
-  }
-  auto reopened = open_store(store_.data_dir());
-  if (reopened) {
-    store_ = std::move(*reopened);
-    reopen_failure_reported_ = false;
-    return;
-  }
-  // Closed, every read and write fails with a database error (and nothing is acknowledged)
-  // until the file at the path opens; tried again on every use.
-  if (!reopen_failure_reported_) {
-    std::fprintf(stderr, "KESTRO.: %s cannot be opened again: %s\n", file.c_str(),
-                 reopened.error().text().c_str());
-    reopen_failure_reported_ = true;
-  }
+  std::fprintf(stderr, "KESTRO.: %s was removed or replaced while in use; restart to open it\n",
+               file.c_str());
+  (void)store_.db().exec("PRAGMA wal_checkpoint(TRUNCATE);");
+  store_.close(file +
+               " was removed or replaced while KESTRO. was running; restart KESTRO. to "
+               "open it");
 }
 
 FloatPlacement read_placement(Store& store) {

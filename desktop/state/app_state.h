@@ -29,10 +29,9 @@ class AppState {
   AppState& operator=(const AppState&) = delete;
 
   // Runs `op(Store&)` under the store lock and returns what it returns. One store or engine
-  // operation per call; never emit events or touch windows inside `op`. When the data file
-  // was removed or replaced under the program, the file now at its path is opened first (a
-  // new one when none is there), so that no write goes to a file that is gone; when that
-  // cannot be opened, the store stays closed and every operation fails until it can.
+  // operation per call; never emit events or touch windows inside `op`. Once the data file
+  // was removed or replaced under the program, the store is closed and every operation fails
+  // with a text that says so, so that no write is acknowledged into a file that is gone.
   template <class Op>
   decltype(auto) with_store(Op&& op) {
     std::lock_guard lock(store_mutex_);
@@ -102,7 +101,6 @@ class AppState {
 
   std::mutex store_mutex_;
   Store store_;
-  bool reopen_failure_reported_ = false;
   std::mutex placement_mutex_;
   FloatPlacement placement_;
   std::mutex geometry_mutex_;

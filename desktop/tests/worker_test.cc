@@ -67,21 +67,13 @@ TEST_F(WorkerTest, AWriteByAnotherProcessRefreshesThePagesAtTheNextMinute) {
   EXPECT_THAT(events_.take(), IsEmpty()) << "the same change is announced once";
 }
 
-// The titles of the open tasks, as the main window's task list would read them.
-std::vector<std::string> open_titles(AppRuntime& runtime) {
-  Reply reply = runtime.call("main", "get_tasks", "{}");
-  std::vector<std::string> titles;
-  if (!reply.ok) return {"<" + reply.error + ">"};
-  for (const auto& task : Json::parse(reply.json)["open"]) titles.push_back(task["title"]);
-  return titles;
-}
-
-TEST_F(WorkerTest, ADataFileReplacedOrRemovedUnderTheProgramIsOpenedAgain) {
+TEST_F(WorkerTest, ADataFileReplacedOrRemovedUnderTheProgramTakesNoMoreWrites) {
   const auto file = dir_.path() / "kestro.db";
-  add_task("Before");
-  worker_->prime();
-  run_minute();
-  events_.take();
+  auto add = [this](const std::string& title) {
+    Json task = {{"title", title}, {"importance", 1}};
+    return runtime_->call("main", "add_task", Json{{"task", task}}.dump());
+  };
+  ASSERT_TRUE(add("Before").ok);
 
   // A store put in its place, as a restore by hand does (copied beside it, moved over it).
   {
@@ -97,18 +89,27 @@ TEST_F(WorkerTest, ADataFileReplacedOrRemovedUnderTheProgramIsOpenedAgain) {
   }
   std::filesystem::rename(dir_.path() / "incoming.db", file);
   run_minute();
-  EXPECT_THAT(events_.take(), ElementsAre("kestro://data-changed")) << "the pages show the copy";
-  EXPECT_THAT(open_titles(*runtime_), ElementsAre("From the copy"));
+  const Reply refused = add("Into the file that is gone");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_THAT(refused.error,
+              ::testing::HasSubstr("was removed or replaced while KESTRO. was running"));
 
-  // Removed: what is written next lands in a file at the path, not in the one that is gone.
-  std::filesystem::remove(file);
-  add_task("After");
-  auto outside = open_store(dir_.path());
-  ASSERT_TRUE(outside);
-  auto lists = get_tasks(*outside);
+  // The next start finds the copy as it was put there.
+  auto next_start = open_store(dir_.path());
+  ASSERT_TRUE(next_start);
+  auto lists = get_tasks(*next_start);
   ASSERT_TRUE(lists);
   ASSERT_EQ(lists->open.size(), 1u);
-  EXPECT_EQ(lists->open[0].title, "After");
+  EXPECT_EQ(lists->open[0].title, "From the copy");
+}
+
+TEST_F(WorkerTest, ADataFileRemovedUnderTheProgramTakesNoMoreWrites) {
+  ASSERT_TRUE(runtime_->call("main", "get_tasks", "{}").ok);
+  std::filesystem::remove(dir_.path() / "kestro.db");
+  Json task = {{"title", "Lost"}, {"importance", 1}};
+  const Reply refused = runtime_->call("main", "add_task", Json{{"task", task}}.dump());
+  EXPECT_FALSE(refused.ok);
+  EXPECT_THAT(refused.error, ::testing::HasSubstr("was removed or replaced"));
 }
 
 // Sets TZ for one test and puts the old value back, with the rules read again each time.
