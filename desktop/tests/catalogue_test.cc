@@ -1,4 +1,4 @@
-// The catalogues as the program carries them, compiled in: the same 304 keys in the same order
+// The catalogues as the program carries them, compiled in: the same 305 keys in the same order
 // in both languages, the same placeholder names per key, and plural objects exactly at the
 // plural keys, with the forms each language's rule can pick. A catalogue that breaks any of
 // these shows keys or raw placeholders in the tray and in reminders.
@@ -17,7 +17,7 @@
 namespace kestro {
 namespace {
 
-constexpr std::size_t kKeyCount = 304;
+constexpr std::size_t kKeyCount = 305;
 const std::set<std::string> kPluralKeys = {
     "next.task.detail.smallest",   "next.break.detail", "next.easy.offer.pile",
     "next.reminder.tomorrow.many", "easy.active.moved", "task.repeat.days"};
