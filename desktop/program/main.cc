@@ -90,8 +90,12 @@ int main(int argc, char** argv) {
     complete_launcher_startup();
     return 0;
   }
-  // Nothing runs that --quit could end: done, before a display or a file is touched.
-  if (launch->quit) return 0;
+  // Nothing runs that --quit could end: done, before a file is touched (the display only
+  // for a launcher that waits on its startup notification).
+  if (launch->quit) {
+    complete_launcher_startup();
+    return 0;
+  }
 
   require_x11_backend();
   // GTK takes none of our arguments: they were all checked above.
