@@ -33,7 +33,13 @@ pid=$(xdotool getwindowpid "$window" 2>/dev/null || true)
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 [[ $(xprop -id "$window" WM_CLASS) == *"\"$wm_class\""* ]] ||
   fail "WM_CLASS $(xprop -id "$window" WM_CLASS) lacks the launcher's StartupWMClass $wm_class"
-xprop -id "$window" _NET_WM_ICON | grep -q "Icon (16 x 16)" || fail "the main window has no 16 px icon"
+# The icon may reach the server just after the window shows on a loaded machine.
+main_icon=""
+for _ in $(seq 100); do
+  xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q "Icon (16 x 16)" && main_icon=yes && break
+  sleep 0.1
+done
+[ -n "$main_icon" ] || fail "the main window has no 16 px icon"
 kestro --toggle-float || fail "kestro --toggle-float"
 # The float is prepared before it is shown: wait for the shown window with its icon.
 float_icon=""
