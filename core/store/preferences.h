@@ -17,14 +17,19 @@ namespace kestro {
 // length stands for.
 inline constexpr const char* kDefaultActivity = "walk";
 inline constexpr std::int64_t kDefaultActivityMinutes = 15;
+// The other defaults, which also stand in wherever the preferences are not read.
+inline constexpr std::int64_t kDefaultWeeklyGoal = 3;
+inline constexpr std::int64_t kDefaultQuietStartMinute = 1320;  // 22:00
+inline constexpr std::int64_t kDefaultQuietEndMinute = 420;     // 07:00
+inline constexpr std::int64_t kDefaultWeekStartsOn = 1;         // Monday
 
 struct Preferences {
-  std::int64_t weekly_goal = 3;
+  std::int64_t weekly_goal = kDefaultWeeklyGoal;
   std::string activity = kDefaultActivity;
   std::int64_t activity_minutes = kDefaultActivityMinutes;
-  std::int64_t quiet_start_minute = 1320;
-  std::int64_t quiet_end_minute = 420;
-  std::int64_t week_starts_on = 1;
+  std::int64_t quiet_start_minute = kDefaultQuietStartMinute;
+  std::int64_t quiet_end_minute = kDefaultQuietEndMinute;
+  std::int64_t week_starts_on = kDefaultWeekStartsOn;
   std::vector<std::string> disabled_kinds;
   bool reminder_morning = false;
   std::int64_t reminder_morning_minute = 540;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/store/repeats.h"
+#include "core/store/task_rows.h"
 #include "core/util/json_reader.h"
 #include "core/util/text.h"
 
@@ -146,21 +147,12 @@ StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::st
 StoreResult<void> update_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
                               const std::string& id, const NewTask& task) {
   KESTRO_ASSIGN_OR_RETURN(std::string title, validate_task(task));
-  {
-    KESTRO_ASSIGN_OR_RETURN(
-        auto update,
-        tx.db().prepare("UPDATE task SET title = ?2, importance = ?3, due_date = ?4, "
-                        "estimate_minutes = ?5, updated_at = ?6, version = version + 1 "
-                        "WHERE id = ?1 AND deleted_at IS NULL"));
-    KESTRO_TRY(update.bind(1, id)
-                   .bind(2, title)
-                   .bind(3, task.importance)
-                   .bind(4, task.due_date)
-                   .bind(5, task.estimate_minutes)
-                   .bind(6, clock.now)
-                   .run());
-  }
-  if (tx.db().changes() == 0) return unexpected(StoreError::not_found());
+  KESTRO_ASSIGN_OR_RETURN(
+      bool updated, update_task_row(tx, id,
+                                    TaskFields{std::move(title), task.importance, task.due_date,
+                                               task.estimate_minutes},
+                                    clock.now));
+  if (!updated) return unexpected(StoreError::not_found());
   return set_task_repeat(tx, store, clock, id, task.repeat, task.due_date);
 }
 

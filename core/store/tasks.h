@@ -1,5 +1,6 @@
-// Tasks: the user's own to-do items, their rows, their validation and their JSON form. The
-// operations that also keep today's plan in step live in the engine (task_actions.h).
+// Tasks: the user's own to-do items, their rows, their validation and their JSON form. Every
+// write to a task row goes through task_rows.h; the operations that also keep today's plan in
+// step live in the engine (task_actions.h).
 // Operations run under the caller's store lock; records returned are plain values owned by
 // the caller. The JSON member names and order of Task and TaskLists are a contract with the
 // interface.
