@@ -7,9 +7,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/engine/plan.h"
+#include "core/engine/plan_rows.h"
+#include "core/engine/snapshot_read.h"
+#include "core/engine/task_rank.h"
 #include "core/engine/vocabulary.h"
 #include "core/store/preferences.h"
+#include "core/store/task_rows.h"
 
 namespace kestro {
 namespace {
@@ -267,14 +270,6 @@ StoreResult<OrderedJson> get_easy_plan(Store& store, const LocalNow& clock,
   return easy_plan_json(compute_easy_plan(ctx, keep), ctx);
 }
 
-StoreResult<bool> easy_day_active(Store& store, std::string_view date) {
-  KESTRO_ASSIGN_OR_RETURN(
-      auto found,
-      sql::read_row(store.db(), "SELECT EXISTS(SELECT 1 FROM easy_day WHERE plan_date = ?1)",
-                    sql::first_int, date));
-  return found.value_or(0) != 0;
-}
-
 StoreResult<std::int64_t> easy_day_moved_count(Store& store, std::string_view date) {
   KESTRO_ASSIGN_OR_RETURN(
       auto moved,
@@ -319,10 +314,7 @@ StoreResult<void> apply_easy_day(sql::Transaction& tx, Store& store, const Local
                  std::int64_t{plan.set_aside_good ? 1 : 0}, store.device_id()));
 
   for (const EasyMove& move : plan.moves) {
-    KESTRO_TRY(run(tx,
-                   "UPDATE task SET due_date = ?2, updated_at = ?3, version = version + 1 "
-                   "WHERE id = ?1 AND status = 'open' AND deleted_at IS NULL",
-                   move.task_id, move.to_date, clock.now));
+    KESTRO_TRY(move_due_date(tx, move.task_id, move.to_date, clock.now));
     // Written even when the task changed meanwhile: undo only restores a task still on the
     // date recorded here, so a stale row restores nothing.
     KESTRO_TRY(run(tx,
@@ -382,15 +374,7 @@ StoreResult<void> undo_easy_day(sql::Transaction& tx, Store& store, const LocalN
   if (!prior) return {};
   const auto& [prior_task, prior_minutes, good_was_open] = *prior;
 
-  KESTRO_TRY(run(tx,
-                 "UPDATE task SET "
-                 "due_date = (SELECT m.from_date FROM easy_day_move m WHERE m.plan_date = ?1 "
-                 "AND m.task_id = task.id), "
-                 "updated_at = ?2, version = version + 1 "
-                 "WHERE status = 'open' AND deleted_at IS NULL "
-                 "AND EXISTS (SELECT 1 FROM easy_day_move m WHERE m.plan_date = ?1 "
-                 "AND m.task_id = task.id AND m.to_date = task.due_date)",
-                 clock.today, clock.now));
+  KESTRO_TRY(restore_moved_due_dates(tx, clock.today, clock.now));
   if (prior_task) {
     KESTRO_TRY(run(tx,
                    "UPDATE daily_action SET action_type = 'task', task_id = ?2, updated_at = ?3, "

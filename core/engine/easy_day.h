@@ -1,7 +1,8 @@
 // The easy day ("make today easier"): keeps an anchor task, moves the other tasks due by today
 // onto lighter days, shortens movement, sets the good deed aside; undone the same day.
-// Pure parts work on a RecommendationContext; results are plain values owned by the caller;
-// the store operations run under the store lock.
+// Pure parts work on a day snapshot (day_snapshot.h); results are plain values owned by the
+// caller; the store operations run under the store lock. Independent of the recommender: both
+// read the same snapshot.
 //
 // The anchor stays with the important tasks and those the user keeps; moves go to the next
 // two weeks without overfilling a day.
@@ -21,7 +22,8 @@
 #include <vector>
 
 #include "core/clock/clock.h"
-#include "core/engine/recommend.h"
+#include "core/engine/day_snapshot.h"
+#include "core/engine/plan_rows.h"
 #include "core/store/store.h"
 #include "core/util/json.h"
 
@@ -82,8 +84,8 @@ OrderedJson easy_plan_json(const EasyPlan& plan, const RecommendationContext& ct
 StoreResult<OrderedJson> get_easy_plan(Store& store, const LocalNow& clock,
                                        const std::vector<std::string>& keep);
 
-// Whether an easy day is applied to `date`.
-StoreResult<bool> easy_day_active(Store& store, std::string_view date);
+// Whether an easy day is applied to `date`: easy_day_active (plan_rows.h), since the plan
+// counts its wins by it.
 // How many tasks the easy day of `date` moved.
 StoreResult<std::int64_t> easy_day_moved_count(Store& store, std::string_view date);
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/engine/plan.h"
+#include "core/engine/win.h"
 #include "core/store/preferences.h"
 
 namespace kestro {

@@ -25,22 +25,22 @@
 // Classes are visited by falling score; each gives its first tasks in task order through one
 // query on idx_task_open_rank; the walk stops once kCandidates tasks are found and the next
 // class scores lower. A randomized test holds the narrowed choice to the full ranking.
+#include "core/engine/open_task_read.h"
+
 #include <algorithm>
 #include <limits>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-#include "core/engine/recommend.h"
-#include "core/engine/recommend_scores.h"
-#include "core/engine/recommend_situation.h"
+#include "core/engine/task_rank.h"
+#include "core/engine/task_score.h"
 #include "core/engine/vocabulary.h"
 
 namespace kestro {
 namespace {
 
 using recommender::estimate_steps;
-using recommender::kQuickEstimateBelow;
 
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
@@ -348,16 +348,6 @@ StoreResult<void> load_open_tasks(Store& store, RecommendationContext& ctx, Task
     return {};
   }
   return load_narrowed(store, ctx, *today, open_count);
-}
-
-std::int64_t open_task_count(const RecommendationContext& ctx) {
-  return static_cast<std::int64_t>(ctx.tasks.size()) + ctx.unlisted.count;
-}
-
-void note_task_age_changes(const RecommendationContext& ctx, TimeHorizon& horizon) {
-  const DayNumber today = parse_date(ctx.today).value_or(0);
-  for (const OpenTask& task : ctx.tasks) note_base_score_changes(task, today, horizon);
-  if (ctx.unlisted.next_age_step) horizon.instant(*ctx.unlisted.next_age_step);
 }
 
 }  // namespace kestro

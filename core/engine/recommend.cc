@@ -13,6 +13,7 @@
 #include "core/engine/recommend_scores.h"
 #include "core/engine/recommend_situation.h"
 #include "core/engine/recommend_wording.h"
+#include "core/engine/task_rank.h"
 
 namespace kestro {
 

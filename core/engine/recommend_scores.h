@@ -1,25 +1,15 @@
-// The recommender's scores: what it adds to a task's base score, and when each suggestion
-// that is no task applies and what it scores. The numbers stand in two named tables in the
-// source file. Returns plain values owned by the caller; pure, any thread.
+// The recommender's suggestions that are no task: when each applies and what it scores (a
+// task's score is task_score.h's). The numbers stand in a named table in the source file.
+// Returns plain values owned by the caller; pure, any thread.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "core/engine/recommend_situation.h"
+#include "core/engine/suggestion.h"
 
 namespace kestro::recommender {
-
-// The base score plus the terms that only the recommender adds: main task, estimate against
-// the time of day, estimate against the available minutes.
-std::int64_t score_task(const RecommendationContext& ctx, DayNumber today, bool is_main,
-                        const TaskFacts& facts);
-
-// The estimates after which score_task's estimate terms may change: every term compares the
-// estimate with one of these (estimate <= step), so two estimates with no step between them
-// (and neither missing) score alike. Unsorted, may repeat.
-std::vector<std::int64_t> estimate_steps(const RecommendationContext& ctx);
 
 // A suggestion that is no task, with its score.
 struct Scored {

@@ -1,16 +1,11 @@
 #include "core/engine/recommend_situation.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "core/engine/vocabulary.h"
 
 namespace kestro {
 namespace recommender {
-
-TaskFacts facts_of(const OpenTask& task, DayNumber today) {
-  return TaskFacts{&task, due_in_days(task, today)};
-}
 
 bool Situation::enabled(std::string_view kind) const {
   return std::find(ctx.disabled_kinds.begin(), ctx.disabled_kinds.end(), kind) ==
@@ -59,61 +54,4 @@ TaskPool make_pool(const Situation& s) {
 }
 
 }  // namespace recommender
-
-// ---- Shared with the easy day ----------------------------------------------------------
-
-Suppressions::Suppressions(const RecommendationContext& ctx) {
-  for (const RecentResponse& r : ctx.recent_responses) {
-    if (!r.until_ms || *r.until_ms <= ctx.now) continue;
-    std::string_view key = r.rec_key;
-    keys_.insert(key);
-    if (key.starts_with(kTaskKeyPrefix)) task_ids_.insert(key.substr(kTaskKeyPrefix.size()));
-  }
-}
-
-void note_suppression_changes(const RecommendationContext& ctx, TimeHorizon& horizon) {
-  for (const RecentResponse& r : ctx.recent_responses) {
-    if (r.until_ms) horizon.instant(*r.until_ms);
-  }
-}
-
-std::int64_t add_saturating(std::int64_t a, std::int64_t b) {
-  std::int64_t sum;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? std::numeric_limits<std::int64_t>::max()
-               : std::numeric_limits<std::int64_t>::min();
-}
-
-bool is_quiet(const RecommendationContext& ctx) {
-  return in_quiet_hours(ctx.minute_of_day, ctx.quiet_start, ctx.quiet_end);
-}
-
-std::int64_t minutes_left(const RecommendationContext& ctx) {
-  if (is_quiet(ctx)) return 0;
-  return ((ctx.quiet_start - ctx.minute_of_day) % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay;
-}
-
-void note_minutes_left_changes(const RecommendationContext& ctx, std::int64_t value,
-                               TimeHorizon& horizon) {
-  // Outside the quiet hours the minutes left fall by one a minute, to `value` - 1 at minute
-  // start - value + 1; without quiet hours they go back up to a whole day just after start.
-  // Only the minute within the day matters, so both are taken modulo a day first.
-  const std::int64_t start = ctx.quiet_start % kMinutesPerDay;
-  horizon.minute(start - value % kMinutesPerDay + 1);
-  horizon.minute(start + 1);
-}
-
-const Win* find_slot(const std::vector<Win>& wins, std::string_view slot) {
-  for (const Win& win : wins) {
-    if (win.slot == slot) return &win;
-  }
-  return nullptr;
-}
-
-const std::string* main_task_id(const RecommendationContext& ctx) {
-  const Win* win = find_slot(ctx.wins, "task");
-  if (win == nullptr || win->state != "open" || !win->task_id) return nullptr;
-  return &*win->task_id;
-}
-
 }  // namespace kestro

@@ -1,6 +1,7 @@
-// What every rule of the recommender looks at: the context, the suppressed keys, the quiet
-// hours, and the eligible tasks with the aggregates the wording compares against. Internal to
-// the recommender's files. Views into the context, which must outlive them; pure, any thread.
+// What every rule of the recommender looks at: the day snapshot, the suppressed keys, the
+// quiet hours, and the eligible tasks with the aggregates the wording compares against.
+// Internal to the recommender's files. Views into the snapshot, which must outlive them; pure,
+// any thread.
 #pragma once
 
 #include <cstdint>
@@ -9,22 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/engine/recommend.h"
+#include "core/engine/day_snapshot.h"
+#include "core/engine/task_score.h"
 
 namespace kestro::recommender {
-
-// A task counts as quick below this estimate.
-inline constexpr std::int64_t kQuickEstimateBelow = 16;
-
-// An eligible task with its due date resolved once.
-struct TaskFacts {
-  const OpenTask* task = nullptr;
-  std::optional<std::int64_t> diff;  // due day minus today, with a valid due date
-
-  bool due_by_today() const { return diff && *diff <= 0; }
-};
-
-TaskFacts facts_of(const OpenTask& task, DayNumber today);
 
 // The eligible tasks and the aggregates that the detail and reason rules compare against.
 struct TaskPool {

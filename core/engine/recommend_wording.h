@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/engine/recommend_situation.h"
+#include "core/engine/suggestion.h"
 
 namespace kestro::recommender {
 

@@ -3,8 +3,9 @@
 
 #include <vector>
 
-#include "core/engine/plan.h"
+#include "core/engine/plan_rows.h"
 #include "core/store/repeats.h"
+#include "core/store/task_rows.h"
 
 namespace kestro {
 namespace {
@@ -73,11 +74,10 @@ StoreResult<bool> add_successor(sql::Transaction& tx, Store& store, const LocalN
   const DayNumber next_due = next_occurrence(rule, month_day, due, *today);
 
   const std::string id = store.new_id();
-  KESTRO_TRY(sql::run(tx.db(),
-                      "INSERT INTO task (id, title, importance, due_date, estimate_minutes, "
-                      "created_at, updated_at, device_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7)",
-                      id, completed->title, completed->importance, format_date(next_due),
-                      completed->estimate_minutes, clock.now, store.device_id()));
+  KESTRO_TRY(insert_task_row(tx, store, id,
+                             TaskFields{completed->title, completed->importance,
+                                        format_date(next_due), completed->estimate_minutes},
+                             clock.now));
   KESTRO_TRY(insert_task_repeat(tx, store, clock.now,
                                 TaskRepeat{id, rule, month_day, std::optional(completed_id)}));
   KESTRO_TRY(fill_task_win(tx, store, clock));
@@ -104,10 +104,7 @@ StoreResult<void> withdraw_successor(sql::Transaction& tx, Store& store, const L
   if (!successor) return {};
   // The task keeps the schema's tombstone like every deleted task; its rule row goes, so
   // that the reopened task is no longer continued.
-  KESTRO_TRY(sql::run(tx.db(),
-                      "UPDATE task SET deleted_at = ?2, updated_at = ?2, version = version + 1 "
-                      "WHERE id = ?1",
-                      *successor, clock.now));
+  KESTRO_TRY(tombstone_task(tx, *successor, clock.now));
   KESTRO_TRY(sql::run(tx.db(), "DELETE FROM task_repeat WHERE task_id = ?1", *successor));
   return refresh_task_win(tx, store, clock, *successor);
 }

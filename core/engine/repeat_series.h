@@ -18,7 +18,7 @@
 #include <string>
 
 #include "core/clock/clock.h"
-#include "core/engine/recommend.h"
+#include "core/engine/suggestion.h"
 #include "core/store/sqlite.h"
 #include "core/store/store.h"
 

@@ -5,8 +5,10 @@
 #include "core/engine/respond.h"
 
 #include "core/engine/plan.h"
+#include "core/engine/recommendation_events.h"
 #include "core/engine/task_actions.h"
 #include "core/engine/vocabulary.h"
+#include "core/store/task_rows.h"
 
 namespace kestro {
 namespace {
@@ -37,32 +39,6 @@ StoreResult<void> skip_win(Store& store, const LocalNow& clock, const char* slot
 
 }  // namespace
 
-StoreResult<void> insert_recommendation_event(Store& store, std::string_view rec_key,
-                                              std::string_view kind, std::string_view event_type,
-                                              EpochMs at, std::optional<EpochMs> until) {
-  KESTRO_ASSIGN_OR_RETURN(
-      auto stmt,
-      store.db().prepare("INSERT INTO recommendation_event (id, rec_key, kind, event_type, "
-                         "at_ms, until_ms, device_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
-  return stmt.bind(1, store.new_id())
-      .bind(2, rec_key)
-      .bind(3, kind)
-      .bind(4, event_type)
-      .bind(5, at)
-      .bind(6, until)
-      .bind(7, store.device_id())
-      .run();
-}
-
-StoreResult<void> withdraw_newest_completion(sql::Transaction& tx, std::string_view rec_key) {
-  KESTRO_ASSIGN_OR_RETURN(
-      auto withdraw, tx.db().prepare("DELETE FROM recommendation_event WHERE id = ("
-                                     "SELECT id FROM recommendation_event WHERE rec_key = ?1 AND "
-                                     "event_type = 'complete' ORDER BY at_ms DESC LIMIT 1"
-                                     ")"));
-  return withdraw.bind(1, rec_key).run();
-}
-
 StoreResult<void> respond(Store& store, const LocalNow& clock, const std::string& key,
                           const std::string& event_type) {
   return sql::in_write_transaction(
@@ -92,12 +68,7 @@ StoreResult<void> respond(sql::Transaction& tx, Store& store, const LocalNow& cl
   }
   KESTRO_TRY(insert_recommendation_event(store, key, kind, event_type, clock.now, until));
 
-  if (kind == "task" && event_type == "postpone") {
-    KESTRO_ASSIGN_OR_RETURN(
-        auto stmt, tx.db().prepare("UPDATE task SET postponed_count = postponed_count + 1, "
-                                   "updated_at = ?2, version = version + 1 WHERE id = ?1"));
-    return stmt.bind(1, rest).bind(2, clock.now).run();
-  }
+  if (kind == "task" && event_type == "postpone") return count_postponement(tx, rest, clock.now);
   if (event_type != "dismiss") return {};
   if (kind == "task") return refresh_task_win(tx, store, clock, rest);
   if (kind == "move" || kind == "health") return skip_win(store, clock, "health");

@@ -1,10 +1,11 @@
 // Responses: the user's answer to a suggestion (complete, postpone, replace, dismiss),
-// recorded as a recommendation event that suppresses the suggestion for a while, plus the
-// answer's effect on tasks and wins. Runs under the caller's store lock; the events stay on
-// this device. Event types and key forms are a contract with the interface.
+// recorded as a recommendation event (recommendation_events.h) that suppresses the suggestion
+// for a while, plus the answer's effect on tasks and wins. The top of the plan's operations:
+// it calls the win and task operations, never the other way round. Runs under the caller's
+// store lock; the events stay on this device. Event types and key forms are a contract with
+// the interface.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,17 +13,6 @@
 #include "core/store/store.h"
 
 namespace kestro {
-
-// Inserts one recommendation_event row with a new id and the store's device id. Used by
-// respond and by the completion of tasks and wins.
-StoreResult<void> insert_recommendation_event(Store& store, std::string_view rec_key,
-                                              std::string_view kind, std::string_view event_type,
-                                              EpochMs at, std::optional<EpochMs> until);
-
-// Inside the caller's transaction: deletes the newest "complete" event of `rec_key`, when
-// there is one. Undoing a completion withdraws only that one; earlier events record earlier
-// completions.
-StoreResult<void> withdraw_newest_completion(sql::Transaction& tx, std::string_view rec_key);
 
 // Records the response `event_type` to the suggestion `key` and applies its effect, in one
 // write transaction: any error leaves nothing written. Invalid: "malformed recommendation

@@ -1,10 +1,9 @@
-// The recommender's snapshot of the store: preferences, movement dates, today's wins, open
-// tasks and the recent answers, read in one transaction.
-#include <optional>
+// The day snapshot of the store: preferences, movement dates, today's wins, open tasks and the
+// recent answers, read in one transaction.
+#include "core/engine/snapshot_read.h"
 
-#include "core/engine/easy_day.h"
 #include "core/engine/movement.h"
-#include "core/engine/recommend.h"
+#include "core/engine/plan_rows.h"
 #include "core/store/preferences.h"
 
 namespace kestro {

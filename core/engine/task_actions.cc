@@ -6,14 +6,14 @@
 // and a retry cannot add a task twice.
 #include "core/engine/task_actions.h"
 
-#include <set>
 #include <string_view>
 
-#include "core/engine/plan.h"
+#include "core/engine/plan_rows.h"
+#include "core/engine/recommendation_events.h"
 #include "core/engine/repeat_series.h"
-#include "core/engine/respond.h"
 #include "core/engine/vocabulary.h"
 #include "core/store/repeats.h"
+#include "core/store/task_rows.h"
 
 namespace kestro {
 namespace {
@@ -22,15 +22,8 @@ namespace {
 // completion. False when no open task with this id exists (nothing written).
 StoreResult<bool> complete_open_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
                                      const std::string& id) {
-  {
-    KESTRO_ASSIGN_OR_RETURN(
-        auto update,
-        tx.db().prepare("UPDATE task SET status = 'done', completed_at = ?2, updated_at = ?2, "
-                        "version = version + 1 "
-                        "WHERE id = ?1 AND status = 'open' AND deleted_at IS NULL"));
-    KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
-  }
-  if (tx.db().changes() == 0) return false;
+  KESTRO_ASSIGN_OR_RETURN(bool done, mark_task_done(tx, id, clock.now));
+  if (!done) return false;
   KESTRO_TRY(insert_recommendation_event(store, task_key(id), "task", "complete", clock.now,
                                          std::nullopt));
   {
@@ -64,20 +57,9 @@ StoreResult<std::string> add_task(Store& store, const LocalNow& clock, const New
   return sql::in_write_transaction(
       store.db(), [&](sql::Transaction& tx) -> StoreResult<std::string> {
         std::string id = store.new_id();
-        {
-          KESTRO_ASSIGN_OR_RETURN(
-              auto insert, tx.db().prepare("INSERT INTO task (id, title, importance, due_date, "
-                                           "estimate_minutes, created_at, updated_at, device_id) "
-                                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7)"));
-          KESTRO_TRY(insert.bind(1, id)
-                         .bind(2, title)
-                         .bind(3, task.importance)
-                         .bind(4, task.due_date)
-                         .bind(5, task.estimate_minutes)
-                         .bind(6, clock.now)
-                         .bind(7, store.device_id())
-                         .run());
-        }
+        KESTRO_TRY(insert_task_row(
+            tx, store, id, TaskFields{title, task.importance, task.due_date, task.estimate_minutes},
+            clock.now));
         if (task.repeat) {
           KESTRO_TRY(set_task_repeat(tx, store, clock, id, task.repeat, task.due_date));
         }
@@ -120,15 +102,8 @@ StoreResult<void> reopen_task(Store& store, const LocalNow& clock, const std::st
 StoreResult<void> reopen_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
                               const std::string& id) {
   KESTRO_TRY(ensure_plan(tx, store, clock));
-  {
-    KESTRO_ASSIGN_OR_RETURN(
-        auto update,
-        tx.db().prepare("UPDATE task SET status = 'open', completed_at = NULL, updated_at = ?2, "
-                        "version = version + 1 "
-                        "WHERE id = ?1 AND status = 'done' AND deleted_at IS NULL"));
-    KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
-  }
-  if (tx.db().changes() == 0) return {};
+  KESTRO_ASSIGN_OR_RETURN(bool reopened, mark_task_open(tx, id, clock.now));
+  if (!reopened) return {};
   KESTRO_TRY(withdraw_newest_completion(tx, task_key(id)));
   {
     KESTRO_ASSIGN_OR_RETURN(
@@ -143,14 +118,8 @@ StoreResult<void> reopen_task(sql::Transaction& tx, Store& store, const LocalNow
 
 StoreResult<void> delete_task(Store& store, const LocalNow& clock, const std::string& id) {
   return sql::in_write_transaction(store.db(), [&](sql::Transaction& tx) -> StoreResult<void> {
-    {
-      KESTRO_ASSIGN_OR_RETURN(auto update,
-                              tx.db().prepare("UPDATE task SET deleted_at = ?2, updated_at = ?2, "
-                                              "version = version + 1 "
-                                              "WHERE id = ?1 AND deleted_at IS NULL"));
-      KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
-    }
-    if (tx.db().changes() == 0) return unexpected(StoreError::not_found());
+    KESTRO_ASSIGN_OR_RETURN(bool deleted, tombstone_task(tx, id, clock.now));
+    if (!deleted) return unexpected(StoreError::not_found());
     KESTRO_TRY(stop_task_repeat(tx, id, clock.now));
     KESTRO_TRY(ensure_plan(tx, store, clock));
     return refresh_task_win(tx, store, clock, id);
@@ -165,30 +134,12 @@ StoreResult<void> restore_task(Store& store, const LocalNow& clock, const std::s
         sql::read_row(tx.db(),
                       "SELECT deleted_at FROM task WHERE id = ?1 AND deleted_at IS NOT NULL",
                       sql::first_int, id));
-    {
-      KESTRO_ASSIGN_OR_RETURN(auto update,
-                              tx.db().prepare("UPDATE task SET deleted_at = NULL, updated_at = ?2, "
-                                              "version = version + 1 "
-                                              "WHERE id = ?1 AND deleted_at IS NOT NULL"));
-      KESTRO_TRY(update.bind(1, id).bind(2, clock.now).run());
-    }
-    if (tx.db().changes() == 0 || !deleted_at) return unexpected(StoreError::not_found());
+    KESTRO_ASSIGN_OR_RETURN(bool restored, untombstone_task(tx, id, clock.now));
+    if (!restored || !deleted_at) return unexpected(StoreError::not_found());
     KESTRO_TRY(resume_task_repeat(tx, id, *deleted_at, clock.now));
     KESTRO_TRY(ensure_plan(tx, store, clock));
     return fill_task_win(tx, store, clock);
   });
-}
-
-StoreResult<std::vector<OpenTask>> eligible_open_tasks(Store& store, EpochMs now) {
-  KESTRO_ASSIGN_OR_RETURN(std::vector<OpenTask> tasks, open_tasks(store));
-  KESTRO_ASSIGN_OR_RETURN(auto keys, sql::read_rows(store.db(),
-                                                    "SELECT rec_key FROM recommendation_event "
-                                                    "WHERE kind = 'task' AND until_ms > ?1",
-                                                    sql::first_text, now));
-  const std::set<std::string> suppressed(keys.begin(), keys.end());
-  std::erase_if(tasks,
-                [&](const OpenTask& task) { return suppressed.contains(task_key(task.id)); });
-  return tasks;
 }
 
 }  // namespace kestro

@@ -1,10 +1,10 @@
-// Task operations that also keep today's plan in step: adding, completing, reopening,
-// deleting and restoring a task, and the open tasks a suggestion may choose now.
-// Run under the caller's store lock; results are plain values owned by the caller.
+// Task operations that also keep today's plan in step: adding, editing, completing,
+// reopening, deleting and restoring a task. Below the win operations (plan.h), which hand a
+// task win's task to these. Run under the caller's store lock; results are plain values owned
+// by the caller.
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "core/clock/clock.h"
 #include "core/store/sqlite.h"
@@ -38,8 +38,5 @@ StoreResult<void> reopen_task(sql::Transaction& tx, Store& store, const LocalNow
 StoreResult<void> delete_task(Store& store, const LocalNow& clock, const std::string& id);
 // NotFound when missing or not deleted. Brings back the rule deleted with the task.
 StoreResult<void> restore_task(Store& store, const LocalNow& clock, const std::string& id);
-
-// open_tasks without the tasks whose key "task:" + id is suppressed at `now`.
-StoreResult<std::vector<OpenTask>> eligible_open_tasks(Store& store, EpochMs now);
 
 }  // namespace kestro

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/engine/plan_rows.h"
 #include "core/engine/repeat_series.h"
 #include "core/store/preferences.h"
 

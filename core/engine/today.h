@@ -14,8 +14,8 @@
 #include "core/clock/clock.h"
 #include "core/engine/easy_day.h"
 #include "core/engine/movement.h"
-#include "core/engine/plan.h"
 #include "core/engine/recommend.h"
+#include "core/engine/win.h"
 #include "core/store/store.h"
 #include "core/util/json.h"
 

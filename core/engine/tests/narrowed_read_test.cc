@@ -13,6 +13,7 @@
 
 #include "core/engine/easy_day.h"
 #include "core/engine/recommend.h"
+#include "core/engine/recommendation_events.h"
 #include "core/engine/respond.h"
 #include "core/engine/today.h"
 #include "core/testing/test_store.h"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/engine/recommendation_events.h"
 #include "core/engine/respond.h"
 #include "core/engine/task_actions.h"
 #include "core/engine/today.h"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/engine/plan.h"
+#include "core/engine/recommendation_events.h"
 #include "core/engine/respond.h"
 #include "core/testing/test_store.h"
 
