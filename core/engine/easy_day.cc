@@ -342,10 +342,7 @@ StoreResult<void> apply_easy_day(sql::Transaction& tx, Store& store, const Local
                    win_id(clock.today, "health"), plan.new_minutes, clock.now));
   }
   if (plan.set_aside_good) {
-    KESTRO_TRY(run(tx,
-                   "UPDATE daily_action SET state = 'skipped', updated_at = ?2, "
-                   "version = version + 1 WHERE id = ?1 AND state = 'open'",
-                   win_id(clock.today, "good"), clock.now));
+    KESTRO_TRY(set_win_aside(tx, clock.today, "good", clock.now));
   }
   return update_plan_completion(tx, clock.today, clock.now);
 }

@@ -259,6 +259,31 @@ StoreResult<void> refresh_task_win(sql::Transaction& /*tx*/, Store& store, const
   return choose_task_win(store, clock);
 }
 
+StoreResult<void> mark_task_win_done(sql::Transaction& tx, std::string_view date,
+                                     std::string_view task_id, EpochMs now) {
+  return sql::run(tx.db(),
+                  "UPDATE daily_action SET state = 'done', completed_at = ?3, updated_at = ?3, "
+                  "version = version + 1 WHERE plan_date = ?1 AND slot = 'task' AND task_id = ?2 "
+                  "AND state <> 'done'",
+                  date, task_id, now);
+}
+
+StoreResult<void> mark_task_win_open(sql::Transaction& tx, std::string_view date,
+                                     std::string_view task_id, EpochMs now) {
+  return sql::run(tx.db(),
+                  "UPDATE daily_action SET state = 'open', completed_at = NULL, updated_at = ?3, "
+                  "version = version + 1 WHERE plan_date = ?1 AND slot = 'task' AND task_id = ?2",
+                  date, task_id, now);
+}
+
+StoreResult<void> set_win_aside(sql::Transaction& tx, std::string_view date, std::string_view slot,
+                                EpochMs now) {
+  return sql::run(tx.db(),
+                  "UPDATE daily_action SET state = 'skipped', updated_at = ?2, "
+                  "version = version + 1 WHERE id = ?1 AND state = 'open'",
+                  win_id(date, slot), now);
+}
+
 StoreResult<void> update_plan_completion(sql::Transaction& tx, std::string_view date, EpochMs now) {
   sql::Connection& db = tx.db();
   KESTRO_ASSIGN_OR_RETURN(std::vector<Win> wins, read_wins(db, date));

@@ -65,6 +65,18 @@ StoreResult<void> fill_task_win(sql::Transaction& tx, Store& store, const LocalN
 // today's open task win, the win takes the best other eligible task, or becomes empty.
 StoreResult<void> refresh_task_win(sql::Transaction& tx, Store& store, const LocalNow& clock,
                                    const std::string& task_id);
+// Inside the caller's transaction: the date's task win, when it holds `task_id`, follows its
+// task being completed (done now, unless done already) or reopened (open, no longer
+// completed). The caller recomputes the plan's completion.
+StoreResult<void> mark_task_win_done(sql::Transaction& tx, std::string_view date,
+                                     std::string_view task_id, EpochMs now);
+StoreResult<void> mark_task_win_open(sql::Transaction& tx, std::string_view date,
+                                     std::string_view task_id, EpochMs now);
+// Inside the caller's transaction: sets the date's win in `slot` aside when it is open; any
+// other win is left alone. The plan's completion is not recomputed: setting a win aside never
+// completes anything.
+StoreResult<void> set_win_aside(sql::Transaction& tx, std::string_view date, std::string_view slot,
+                                EpochMs now);
 
 // Inside the caller's transaction: sets or clears the plan's completed_at by day_progress.
 StoreResult<void> update_plan_completion(sql::Transaction& tx, std::string_view date, EpochMs now);

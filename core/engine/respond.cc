@@ -7,7 +7,6 @@
 #include "core/engine/plan.h"
 #include "core/engine/recommendation_events.h"
 #include "core/engine/task_actions.h"
-#include "core/engine/vocabulary.h"
 #include "core/store/task_rows.h"
 
 namespace kestro {
@@ -26,15 +25,6 @@ StoreResult<void> complete_by_kind(sql::Transaction& tx, Store& store, const Loc
     return insert_recommendation_event(store, key, kind, "complete", clock.now, std::nullopt);
   }
   return unexpected(StoreError::invalid("this suggestion cannot be completed"));
-}
-
-// Sets an open win aside. A win that is not open is left alone, and plan completion is not
-// recalculated: setting a win aside never completes anything.
-StoreResult<void> skip_win(Store& store, const LocalNow& clock, const char* slot) {
-  KESTRO_ASSIGN_OR_RETURN(
-      auto stmt, store.db().prepare("UPDATE daily_action SET state = 'skipped', updated_at = ?2, "
-                                    "version = version + 1 WHERE id = ?1 AND state = 'open'"));
-  return stmt.bind(1, win_id(clock.today, slot)).bind(2, clock.now).run();
 }
 
 }  // namespace
@@ -71,8 +61,9 @@ StoreResult<void> respond(sql::Transaction& tx, Store& store, const LocalNow& cl
   if (kind == "task" && event_type == "postpone") return count_postponement(tx, rest, clock.now);
   if (event_type != "dismiss") return {};
   if (kind == "task") return refresh_task_win(tx, store, clock, rest);
-  if (kind == "move" || kind == "health") return skip_win(store, clock, "health");
-  if (kind == "good") return skip_win(store, clock, "good");
+  if (kind == "move" || kind == "health")
+    return set_win_aside(tx, clock.today, "health", clock.now);
+  if (kind == "good") return set_win_aside(tx, clock.today, "good", clock.now);
   return {};
 }
 

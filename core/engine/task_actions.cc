@@ -26,14 +26,7 @@ StoreResult<bool> complete_open_task(sql::Transaction& tx, Store& store, const L
   if (!done) return false;
   KESTRO_TRY(insert_recommendation_event(store, task_key(id), "task", "complete", clock.now,
                                          std::nullopt));
-  {
-    KESTRO_ASSIGN_OR_RETURN(
-        auto win, tx.db().prepare("UPDATE daily_action SET state = 'done', completed_at = ?3, "
-                                  "updated_at = ?3, version = version + 1 "
-                                  "WHERE plan_date = ?1 AND slot = 'task' AND task_id = ?2 "
-                                  "AND state <> 'done'"));
-    KESTRO_TRY(win.bind(1, clock.today).bind(2, id).bind(3, clock.now).run());
-  }
+  KESTRO_TRY(mark_task_win_done(tx, clock.today, id, clock.now));
   KESTRO_TRY(update_plan_completion(tx, clock.today, clock.now));
   // Every way of completing a task passes here, so a repeating task always gets its next
   // occurrence in the completion's own transaction.
@@ -105,13 +98,7 @@ StoreResult<void> reopen_task(sql::Transaction& tx, Store& store, const LocalNow
   KESTRO_ASSIGN_OR_RETURN(bool reopened, mark_task_open(tx, id, clock.now));
   if (!reopened) return {};
   KESTRO_TRY(withdraw_newest_completion(tx, task_key(id)));
-  {
-    KESTRO_ASSIGN_OR_RETURN(
-        auto win, tx.db().prepare("UPDATE daily_action SET state = 'open', completed_at = NULL, "
-                                  "updated_at = ?3, version = version + 1 "
-                                  "WHERE plan_date = ?1 AND slot = 'task' AND task_id = ?2"));
-    KESTRO_TRY(win.bind(1, clock.today).bind(2, id).bind(3, clock.now).run());
-  }
+  KESTRO_TRY(mark_task_win_open(tx, clock.today, id, clock.now));
   KESTRO_TRY(withdraw_successor(tx, store, clock, id));
   return update_plan_completion(tx, clock.today, clock.now);
 }
