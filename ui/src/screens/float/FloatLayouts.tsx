@@ -149,7 +149,6 @@ export function FloatDaily(props: {
           <FloatHead settings={props.settings} />
           <NextCard
             view={view}
-            commands={commands}
             card={props.card}
             available={props.today.available}
             onAvailable={props.today.setAvailable}
@@ -159,7 +158,7 @@ export function FloatDaily(props: {
         </div>
       </section>
       <div class="float-body">
-        <WinsList view={view} commands={commands} allowReplace={false} onEmptyTask={props.quickAdd.ask} />
+        <WinsList view={view} allowReplace={false} onEmptyTask={props.quickAdd.ask} />
         <hr class="float-rule" />
         <MovementCard movement={view.movement} compact />
         <hr class="float-rule" />

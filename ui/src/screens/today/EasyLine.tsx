@@ -1,16 +1,17 @@
 import { useTranslation } from '../../i18n/context';
 import { Link } from '../../controls/controls';
-import { ignoreFailure, type Commands } from '../../shell/commands';
+import { ignoreFailure } from '../../shell/commands';
+import { useCommands } from '../../shell/context';
 import type { TodayView } from '../../shell/records';
 
 /** The easy day's line under the card: applied (with "Put it back"), offered, or nothing. */
 export function EasyLine(props: {
   view: TodayView;
-  commands: Commands;
   onOpenEasy?: () => void;
   onUndoEasy?: () => void;
 }) {
   const { t } = useTranslation();
+  const commands = useCommands();
   const { easyDay, date } = props.view;
   if (easyDay.active) {
     return (
@@ -29,7 +30,7 @@ export function EasyLine(props: {
     <p class="easy-line">
       <span>{t(offer.reasonKey, offer.params)}</span>
       {props.onOpenEasy && <Link onClick={props.onOpenEasy}>{t('easy.action')}</Link>}
-      <Link quiet onClick={() => props.commands.respond(`easy:${date}`, 'dismiss').catch(ignoreFailure)}>
+      <Link quiet onClick={() => commands.respond(`easy:${date}`, 'dismiss').catch(ignoreFailure)}>
         {t('action.notToday')}
       </Link>
     </p>

@@ -4,7 +4,6 @@ import { useState } from 'preact/hooks';
 import { failWith, fakeBackend, type FakeBackend } from '../../test/fakeBackend';
 import { suggestion, todayView } from '../../test/records';
 import { renderWith } from '../../test/render';
-import { useCommands } from '../../shell/context';
 import type { AvailableMinutes, TodayView } from '../../shell/records';
 import { NextCard } from './NextCard';
 
@@ -17,11 +16,9 @@ let setView: (view: TodayView) => void = () => undefined;
 function Host(props: { initial: TodayView; onNewDate?: (id: string) => void; onAvailable?: (m: AvailableMinutes) => void }) {
   const [view, set] = useState(props.initial);
   setView = set;
-  const commands = useCommands();
   return (
     <NextCard
       view={view}
-      commands={commands}
       available={null}
       onAvailable={props.onAvailable ?? (() => undefined)}
       onAddTask={() => undefined}

@@ -4,7 +4,7 @@ import { useTranslation } from '../../i18n/context';
 import type { Translate } from '../../i18n/lookup';
 import { Button, Chip, Chips, Eyebrow } from '../../controls/controls';
 import { RepeatMark, Sparkle } from '../../controls/icons';
-import type { Commands } from '../../shell/commands';
+import { useCommands } from '../../shell/context';
 import type { AvailableMinutes, Suggestion, TodayView } from '../../shell/records';
 import { isCompletable, isRespondable, useNextAction, type NextActionState } from './nextAction';
 import { EasyLine } from './EasyLine';
@@ -14,7 +14,6 @@ const OVERDUE_DETAIL = 'next.task.detail.overdue';
 
 export interface NextCardProps {
   view: TodayView;
-  commands: Commands;
   available: AvailableMinutes;
   onAvailable: (minutes: AvailableMinutes) => void;
   onAddTask: () => void;
@@ -29,7 +28,8 @@ export interface NextCardProps {
 export function NextCard(props: NextCardProps) {
   const { t } = useTranslation();
   const { view } = props;
-  const own = useNextAction(view, props.commands);
+  const commands = useCommands();
+  const own = useNextAction(view, commands);
   const card = props.card ?? own;
   const current = card.current;
   const settled = card.justDone ? settledTexts(t, view) : null;
@@ -165,7 +165,7 @@ function SuggestionCard(props: NextCardProps & { card: NextActionState; current:
           </Chips>
         </div>
       )}
-      <EasyLine view={view} commands={props.commands} onOpenEasy={props.onOpenEasy} onUndoEasy={props.onUndoEasy} />
+      <EasyLine view={view} onOpenEasy={props.onOpenEasy} onUndoEasy={props.onUndoEasy} />
     </section>
   );
 }

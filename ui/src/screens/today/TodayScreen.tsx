@@ -47,7 +47,6 @@ export function TodayScreen(props: { today: TodayState; dark: boolean; onOpenEas
           </header>
           <NextCard
             view={view}
-            commands={commands}
             available={props.today.available}
             onAvailable={props.today.setAvailable}
             onAddTask={focusAdd}
@@ -59,7 +58,7 @@ export function TodayScreen(props: { today: TodayState; dark: boolean; onOpenEas
       </section>
       <div class="today-grid">
         <div class="card">
-          <WinsList view={view} commands={commands} allowReplace onEmptyTask={focusAdd} />
+          <WinsList view={view} allowReplace onEmptyTask={focusAdd} />
           {offerEasyLink && (
             <p class="wins-easy">
               <Link onClick={props.onOpenEasy}>{t('easy.action')}</Link>

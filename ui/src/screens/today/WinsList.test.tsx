@@ -3,7 +3,6 @@ import { describe, expect, it, vi } from 'vitest';
 import { fakeBackend } from '../../test/fakeBackend';
 import { todayView, win } from '../../test/records';
 import { renderWith } from '../../test/render';
-import { createCommands } from '../../shell/commands';
 import type { TodayView } from '../../shell/records';
 import { MovementCard } from './MovementCard';
 import { artBase, mistOpacity } from './Valley';
@@ -11,7 +10,7 @@ import { WinsList } from './WinsList';
 
 function showWins(view: TodayView, allowReplace = true, onEmptyTask = () => undefined) {
   const backend = fakeBackend();
-  renderWith(backend, <WinsList view={view} commands={createCommands(backend.transport)} allowReplace={allowReplace} onEmptyTask={onEmptyTask} />);
+  renderWith(backend, <WinsList view={view} allowReplace={allowReplace} onEmptyTask={onEmptyTask} />);
   return backend;
 }
 

@@ -1,17 +1,18 @@
 // Today's three wins. The float shows the same list without replacing.
 import { useTranslation } from '../../i18n/context';
 import { Check, IconButton } from '../../controls/controls';
-import { ignoreFailure, type Commands } from '../../shell/commands';
+import { ignoreFailure } from '../../shell/commands';
+import { useCommands } from '../../shell/context';
 import type { TodayView, Win } from '../../shell/records';
 
 export function WinsList(props: {
   view: TodayView;
-  commands: Commands;
   allowReplace: boolean;
   onEmptyTask: () => void;
 }) {
   const { t } = useTranslation();
-  const { view, commands } = props;
+  const commands = useCommands();
+  const { view } = props;
   const easy = view.easyDay.active;
   const label = (win: Win) => win.title ?? (win.labelKey ? t(win.labelKey, win.params) : '');
   return (
