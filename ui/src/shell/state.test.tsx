@@ -1,19 +1,21 @@
-import { act, render, screen } from '@testing-library/preact';
+import { act, screen } from '@testing-library/preact';
 import { render as renderNow } from 'preact';
 import { describe, expect, it } from 'vitest';
 import { fakeBackend, fireEvent } from '../test/fakeBackend';
-import { appSettings, todayView } from '../test/records';
+import { appSettings, preferences, todayView } from '../test/records';
+import { renderWith } from '../test/render';
 import { createCommands } from './commands';
-import type { TodayView } from './records';
-import { useAppSettings, useToday } from './state';
+import { CommandsContext, useCommands } from './context';
+import type { Preferences, TodayView } from './records';
+import { useAppSettings, usePreferences, useToday, type PreferencesChange } from './state';
 
-function TodayProbe(props: { commands: ReturnType<typeof createCommands> }) {
-  const today = useToday(props.commands);
+function TodayProbe() {
+  const today = useToday(useCommands());
   return <p>{today.view?.greetingKey ?? 'loading'}</p>;
 }
 
-function MinutesProbe(props: { commands: ReturnType<typeof createCommands> }) {
-  const today = useToday(props.commands);
+function MinutesProbe() {
+  const today = useToday(useCommands());
   return (
     <>
       <button onClick={() => today.setAvailable(30)}>30</button>
@@ -22,8 +24,8 @@ function MinutesProbe(props: { commands: ReturnType<typeof createCommands> }) {
   );
 }
 
-function SettingsProbe(props: { commands: ReturnType<typeof createCommands> }) {
-  const settings = useAppSettings(props.commands);
+function SettingsProbe() {
+  const settings = useAppSettings(useCommands());
   return <p>{settings?.language ?? 'loading'}</p>;
 }
 
@@ -32,7 +34,12 @@ describe('settings state', () => {
     // A page loaded anew asks at once; a change made meanwhile must not be missed for good.
     const backend = fakeBackend({ get_app_settings: () => appSettings() });
     const host = document.createElement('div');
-    renderNow(<SettingsProbe commands={createCommands(backend.transport)} />, host);
+    renderNow(
+      <CommandsContext.Provider value={createCommands(backend.transport)}>
+        <SettingsProbe />
+      </CommandsContext.Provider>,
+      host,
+    );
     fireEvent('kestro://settings-changed');
     expect(backend.callsOf('get_app_settings')).toHaveLength(2);
     renderNow(null, host);
@@ -42,7 +49,7 @@ describe('settings state', () => {
 describe('today state', () => {
   it('asks again with the chosen minutes, and with null for any time', async () => {
     const backend = fakeBackend({ get_today: () => todayView() });
-    render(<MinutesProbe commands={createCommands(backend.transport)} />);
+    renderWith(backend, <MinutesProbe />);
     await act(async () => screen.getByText('30').click());
     await act(async () => fireEvent('kestro://data-changed'));
     await act(async () => screen.getByText('any').click());
@@ -52,7 +59,7 @@ describe('today state', () => {
   it('keeps the answer to the latest request when answers arrive out of order', async () => {
     const answers: ((view: TodayView) => void)[] = [];
     const backend = fakeBackend({ get_today: () => new Promise<TodayView>((resolve) => answers.push(resolve)) });
-    render(<TodayProbe commands={createCommands(backend.transport)} />);
+    renderWith(backend, <TodayProbe />);
     await act(async () => fireEvent('kestro://data-changed'));
     expect(answers).toHaveLength(2);
     await act(async () => {
@@ -68,11 +75,71 @@ describe('today state', () => {
 
   it('stops listening for changes once its view is gone', async () => {
     const backend = fakeBackend({ get_today: () => todayView() });
-    const { unmount } = render(<TodayProbe commands={createCommands(backend.transport)} />);
+    const { unmount } = renderWith(backend, <TodayProbe />);
     await act(async () => fireEvent('kestro://data-changed'));
     expect(backend.callsOf('get_today')).toHaveLength(2);
     unmount();
     fireEvent('kestro://data-changed');
     expect(backend.callsOf('get_today')).toHaveLength(2);
+  });
+});
+
+describe('preferences state', () => {
+  let edit: (change: PreferencesChange) => Promise<unknown> = () => Promise.resolve();
+  function PreferencesProbe() {
+    const state = usePreferences(useCommands());
+    edit = state.edit;
+    return <p>{state.prefs ? `${state.prefs.weeklyGoal} ${state.prefs.activity}` : 'loading'}</p>;
+  }
+
+  /** A native side whose answers the test gives by hand, in any order. */
+  function handAnswered() {
+    const reads: ((prefs: Preferences) => void)[] = [];
+    const writes: (() => void)[] = [];
+    const backend = fakeBackend({
+      get_preferences: () => new Promise<Preferences>((resolve) => reads.push(resolve)),
+      set_preferences: () => new Promise<null>((resolve) => writes.push(() => resolve(null))),
+    });
+    renderWith(backend, <PreferencesProbe />);
+    return { backend, reads, writes };
+  }
+  const shown = () => screen.getByRole('paragraph').textContent;
+  const answer = (work: () => void) =>
+    act(async () => {
+      work();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+
+  it('shows edits at once, each merged into the one before, and sends the whole record', async () => {
+    const { backend, reads } = handAnswered();
+    await answer(() => reads[0](preferences({ weekStartsOn: 0 })));
+    await answer(() => {
+      void edit({ weeklyGoal: 5 });
+      void edit((latest) => ({ activity: latest.weeklyGoal === 5 ? 'run' : 'walk' }));
+    });
+    expect(shown()).toBe('5 run');
+    expect(backend.callsOf('set_preferences').map((args) => args.preferences)).toEqual([
+      preferences({ weekStartsOn: 0, weeklyGoal: 5 }),
+      preferences({ weekStartsOn: 0, weeklyGoal: 5, activity: 'run' }),
+    ]);
+  });
+
+  it('asks again on a settings change, but never lets a record read around an edit undo it', async () => {
+    const { reads, writes } = handAnswered();
+    await answer(() => reads[0](preferences()));
+    // Asked for before the edit, answered after it.
+    await act(async () => fireEvent('kestro://settings-changed'));
+    await answer(() => void edit({ weeklyGoal: 5 }));
+    await answer(() => reads[1](preferences()));
+    expect(shown()).toBe('5 walk');
+    // Asked for while the edit was still on its way, answered once it was stored.
+    await act(async () => fireEvent('kestro://settings-changed'));
+    await answer(() => writes[0]());
+    await answer(() => reads[2](preferences()));
+    expect(shown()).toBe('5 walk');
+    // Asked for with nothing on its way: a change made elsewhere shows.
+    await act(async () => fireEvent('kestro://settings-changed'));
+    await answer(() => reads[3](preferences({ weeklyGoal: 7 })));
+    expect(shown()).toBe('7 walk');
   });
 });

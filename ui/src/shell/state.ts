@@ -6,7 +6,7 @@ import { createTranslate, resolveLanguage } from '../i18n/lookup';
 import type { TranslationContextValue } from '../i18n/context';
 import { ignoreFailure, type Commands } from './commands';
 import { useEvent } from './events';
-import type { AppSettings, AvailableMinutes, ThemeSetting, TodayView } from './records';
+import type { AppSettings, AvailableMinutes, Preferences, ThemeSetting, TodayView } from './records';
 
 export function useAppSettings(commands: Commands): AppSettings | null {
   const [settings, setSettings] = useState<AppSettings | null>(null);
@@ -136,4 +136,57 @@ export function useWindowReady(commands: Commands, contentShown: boolean): void 
       setTimeout(send, READY_FALLBACK_MS);
     }, ignoreFailure);
   }, [contentShown]);
+}
+
+export type PreferencesChange = Partial<Preferences> | ((latest: Preferences) => Partial<Preferences>);
+
+export interface PreferencesState {
+  prefs: Preferences | null;
+  /** Shows the change at once and stores the whole record with it; resolves when it is stored. */
+  edit(change: PreferencesChange): Promise<unknown>;
+}
+
+/**
+ * The stored preferences, fetched again when the settings change. The native side takes only
+ * whole records, so an edit is merged into the latest copy (two can come before a render) and
+ * shown before it is stored; a failed one stays on screen for its error to explain. A fetch is
+ * trusted only when no edit was on its way while it was asked for or answered, so an older
+ * record never undoes a newer edit.
+ */
+export function usePreferences(commands: Commands): PreferencesState {
+  const [prefs, setPrefs] = useState<Preferences | null>(null);
+  const latest = useRef<Preferences | null>(null);
+  // Edits sent so far, and how many of them are not answered yet.
+  const writes = useRef({ sent: 0, pending: 0 });
+  const show = (record: Preferences) => {
+    latest.current = record;
+    setPrefs(record);
+  };
+  const fetchPrefs = useLatestOnly(
+    () => {
+      const quietSince = writes.current.pending === 0 ? writes.current.sent : -1;
+      return commands.getPreferences().then((record) => ({ record, quietSince }));
+    },
+    ({ record, quietSince }) => {
+      if (quietSince === writes.current.sent) show(record);
+    },
+  );
+  useEffect(fetchPrefs, []);
+  useEvent('kestro://settings-changed', fetchPrefs);
+
+  const edit = (change: PreferencesChange): Promise<unknown> => {
+    const base = latest.current;
+    if (!base) return Promise.resolve(null);
+    const merged = { ...base, ...(typeof change === 'function' ? change(base) : change) };
+    show(merged);
+    writes.current.sent += 1;
+    writes.current.pending += 1;
+    const stored = commands.setPreferences(merged);
+    const settled = () => {
+      writes.current.pending -= 1;
+    };
+    stored.then(settled, settled);
+    return stored;
+  };
+  return { prefs, edit };
 }

@@ -1,5 +1,5 @@
 // Small, valid records to build test cases from; each test overrides what it is about.
-import type { AppSettings, Suggestion, Task, TodayView, Win } from '../shell/records';
+import type { AppSettings, Preferences, Suggestion, Task, TodayView, Win } from '../shell/records';
 
 export function suggestion(overrides: Partial<Suggestion> = {}): Suggestion {
   return {
@@ -89,6 +89,23 @@ export function appSettings(overrides: Partial<AppSettings> = {}): AppSettings {
     trayAvailable: true,
     dataFolder: '/home/ana/.local/share/app.kestro.desktop',
     backupsFolder: '/home/ana/.local/share/app.kestro.desktop/backups',
+    ...overrides,
+  };
+}
+
+export function preferences(overrides: Partial<Preferences> = {}): Preferences {
+  return {
+    weeklyGoal: 3,
+    activity: 'walk',
+    activityMinutes: 20,
+    quietStartMinute: 22 * 60,
+    quietEndMinute: 7 * 60,
+    weekStartsOn: 1,
+    disabledKinds: [],
+    reminderMorning: false,
+    reminderMorningMinute: 540,
+    reminderEvening: false,
+    reminderEveningMinute: 1140,
     ...overrides,
   };
 }

@@ -1,11 +1,12 @@
 import { act, cleanup, fireEvent as domEvent, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { failWith, fakeBackend, fireEvent } from '../../test/fakeBackend';
-import { appSettings, todayView } from '../../test/records';
+import { appSettings, preferences, todayView } from '../../test/records';
 import { renderWith } from '../../test/render';
 import type { AppSettings, Preferences } from '../../shell/records';
 import { MainApp } from '../../shell/MainApp';
-import { SettingsScreen, toggledKinds } from './SettingsScreen';
+import { SettingsScreen } from './SettingsScreen';
+import { toggledKinds } from './SuggestionsSection';
 
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
@@ -13,23 +14,6 @@ beforeEach(() => {
 afterEach(() => {
   vi.restoreAllMocks();
 });
-
-function preferences(overrides: Partial<Preferences> = {}): Preferences {
-  return {
-    weeklyGoal: 3,
-    activity: 'walk',
-    activityMinutes: 20,
-    quietStartMinute: 22 * 60,
-    quietEndMinute: 7 * 60,
-    weekStartsOn: 1,
-    disabledKinds: [],
-    reminderMorning: false,
-    reminderMorningMinute: 540,
-    reminderEvening: false,
-    reminderEveningMinute: 1140,
-    ...overrides,
-  };
-}
 
 async function openSettings(prefs: Partial<Preferences> = {}, settings: Partial<AppSettings> = {}, language: 'en' | 'hr' = 'en') {
   const backend = fakeBackend({ get_preferences: () => preferences(prefs) });

@@ -1,8 +1,12 @@
 // The rows the Settings screen is built from; onboarding uses the switch row too.
 import type { ComponentChildren } from 'preact';
-import { useId } from 'preact/hooks';
-import { Chip, Chips } from '../../controls/controls';
+import { useId, useState } from 'preact/hooks';
+import { useTranslation } from '../../i18n/context';
+import { Chip, Chips, ErrorNote } from '../../controls/controls';
+import { errorMessage, type ErrorMessage } from '../../shell/errors';
 import { minuteOfDayFromText, minuteOfDayText } from '../../shell/format';
+import type { Preferences } from '../../shell/records';
+import type { PreferencesState } from '../../shell/state';
 
 export function Group(props: { title: string; children: ComponentChildren }) {
   const id = useId();
@@ -107,4 +111,26 @@ export function TimeField(props: { label: string; name?: string; minute: number;
       />
     </label>
   );
+}
+
+/** What a section of preferences is given: the record as shown, and the way to change it. */
+export interface PreferencesSection {
+  prefs: Preferences;
+  edit: PreferencesState['edit'];
+}
+
+/**
+ * A section's last failed change, in the user's words, until its next change succeeds:
+ * `track` follows a change, `note` is what the section shows below its rows.
+ */
+export function useSaveFailure() {
+  const { t } = useTranslation();
+  const [failure, setFailure] = useState<ErrorMessage | null>(null);
+  const track = (work: Promise<unknown>) => {
+    work.then(
+      () => setFailure(null),
+      (error: unknown) => setFailure(errorMessage(error, t)),
+    );
+  };
+  return { track, note: failure ? <ErrorNote class="settings-error" message={failure} /> : null };
 }
