@@ -6,8 +6,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "desktop/platform/gtk/first_paint.h"
-#include "desktop/platform/gtk/renderer.h"
+#include "desktop/gtk/first_paint.h"
+#include "desktop/gtk/renderer.h"
 
 namespace {
 

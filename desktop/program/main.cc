@@ -13,9 +13,9 @@
 #include "core/store/store.h"
 #include "desktop/app/launch_messages.h"
 #include "desktop/app/program.h"
+#include "desktop/gtk/gtk_platform.h"
 #include "desktop/instance/instance_channel.h"
 #include "desktop/instance/instance_messages.h"
-#include "desktop/platform/gtk/gtk_platform.h"
 #include "desktop/state/identity.h"
 
 // Last: Xlib defines macros (None, Status, Bool) that other headers would trip over.

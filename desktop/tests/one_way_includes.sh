@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
 # Fails when folders of desktop/ include each other, directly or around a longer loop: each
-# folder may only depend on folders below it. The GTK backend counts as a folder of its own.
+# folder may only depend on folders below it. The GTK backend (gtk/) sits above the seam it
+# implements, and only the program that wires it in (program/) may include it.
 # Usage: one_way_includes.sh DESKTOP_DIR
 set -euo pipefail
 cd "$1"
 
 folder_of() {
-  case $1 in
-    platform/gtk/*) echo platform/gtk ;;
-    *) echo "${1%%/*}" ;;
-  esac
+  echo "${1%%/*}"
 }
 
 edges=$(
@@ -25,6 +23,13 @@ edges=$(
         done
     done
 )
+
+wired_gtk=$(awk '$2 == "gtk" && $1 != "program"' <<<"$edges")
+if [ -n "$wired_gtk" ]; then
+  echo "only program/ may include the GTK backend:"
+  echo "$wired_gtk"
+  exit 1
+fi
 
 if ! loop=$(cut -d' ' -f1,2 <<<"$edges" | sort -u | tsort 2>&1 >/dev/null); then
   echo "desktop/ folders include each other:"

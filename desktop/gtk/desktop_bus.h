@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/platform/gtk/gtk_platform.h"
+#include "desktop/gtk/gtk_platform.h"
 
 namespace kestro::gtk {
 

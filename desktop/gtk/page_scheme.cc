@@ -1,4 +1,4 @@
-#include "desktop/platform/gtk/page_scheme.h"
+#include "desktop/gtk/page_scheme.h"
 
 #include <gio/gio.h>
 #include <libsoup/soup.h>

@@ -1,4 +1,4 @@
-// One window of GtkPlatform as its two source files share it. GTK thread only; owned by
+// One window of GtkPlatform as the backend's source files share it. GTK thread only; owned by
 // GtkPlatform's window map, the GTK widgets by the toplevel window.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "desktop/platform/gtk/gtk_platform.h"
+#include "desktop/gtk/gtk_platform.h"
 
 namespace kestro::gtk {
 

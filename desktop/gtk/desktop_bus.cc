@@ -1,7 +1,7 @@
 // GtkPlatform on the session bus: the tray host, the colour scheme and the shortcut portal.
 // Every call here is asynchronous, so a slow or missing service never holds the loop; the
 // answers arrive on the loop thread through GDBus's callbacks.
-#include "desktop/platform/gtk/desktop_bus.h"
+#include "desktop/gtk/desktop_bus.h"
 
 #include <gtk/gtk.h>
 

@@ -4,7 +4,7 @@
 // the tray (ayatana) and whether a tray host shows it, the shortcut (keybinder in X11
 // sessions, the desktop's GlobalShortcuts portal in Wayland ones), notifications (libnotify),
 // the appearance portal's colour scheme, XDG autostart, monitors and the X11 foreground
-// window.
+// window. Each concern has its own source file here, named after it.
 // Threads: built on the thread that then calls run(), after gtk_init. Every outbound
 // operation may be called from any thread; it runs on the loop thread (waiting at most
 // MainThread's bound), except the notification pair, which runs on the caller's thread (the
@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/gtk/main_thread.h"
 #include "desktop/instance/instance_channel.h"
-#include "desktop/platform/gtk/main_thread.h"
 #include "desktop/platform/platform.h"
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -98,8 +98,8 @@ class GtkPlatform : public Platform {
   std::string locale_name() override;
   std::optional<bool> system_prefers_dark() override;
 
-  struct Window;  // one window with its web view; loop thread only
-  struct Tray;
+  struct Window;      // one window with its web view; loop thread only (windows.h)
+  struct Tray;        // tray_icon.h
   struct DesktopBus;  // the session-bus services followed: tray host, portals; loop thread only
 
   // For the GTK signal handlers (loop thread only).
@@ -125,6 +125,10 @@ class GtkPlatform : public Platform {
   void watch_tray_host();
   ShortcutStatus bind_portal_shortcut(const std::string& description);
   void close_portal_shortcut();
+  // global_shortcut.cc: stops reading the shortcut's key release.
+  void remove_release_filter();
+  // notifications.cc: lets go of the notification service.
+  void stop_notifications();
   std::string handle_request(const std::string& text);
 
   const GtkPlatformOptions options_;

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "core/util/json.h"
-#include "desktop/platform/gtk/first_paint.h"
-#include "desktop/platform/gtk/gtk_platform.h"
-#include "desktop/platform/gtk/gtk_window.h"
-#include "desktop/platform/gtk/page_scheme.h"
-#include "desktop/platform/gtk/renderer.h"
+#include "desktop/gtk/first_paint.h"
+#include "desktop/gtk/gtk_platform.h"
+#include "desktop/gtk/page_scheme.h"
+#include "desktop/gtk/renderer.h"
+#include "desktop/gtk/windows.h"
 #include "desktop/platform/user_locale.h"
 
 namespace kestro::gtk {
