@@ -82,7 +82,9 @@ void ProgramListener::window_closed(std::string_view /*label*/) {
     announce_hidden();
     return;
   }
-  if (runtime_.state().placement_dirty.load()) save_placement(runtime_.state());
+  if (runtime_.float_model().placement_dirty.load()) {
+    save_placement(runtime_.float_model(), runtime_.state());
+  }
   platform.quit(0);
 }
 
@@ -143,7 +145,7 @@ void ProgramListener::second_launch(std::vector<std::string> args) {
 }
 
 void ProgramListener::quit_program() {
-  save_placement(runtime_.state());
+  save_placement(runtime_.float_model(), runtime_.state());
   runtime_.platform().quit(0);
 }
 
@@ -220,7 +222,9 @@ int run_program(Platform& platform, const std::vector<std::string>& args, Progra
   // Actions and the worker use windows and the store; they end before the state does.
   runtime.join_actions();
   runtime.background().stop();
-  if (runtime.state().placement_dirty.load()) save_placement(runtime.state());
+  if (runtime.float_model().placement_dirty.load()) {
+    save_placement(runtime.float_model(), runtime.state());
+  }
   platform.set_listener(nullptr);
   return code;
 }

@@ -22,12 +22,14 @@ Result<std::unique_ptr<AppRuntime>, std::string> AppRuntime::open(Platform& plat
 
 AppRuntime::AppRuntime(Store store, Platform& platform, RuntimeOptions options)
     : platform_(platform),
-      state_(std::move(store), FloatPlacement{}, options.glass),
+      state_(std::move(store)),
+      float_(options.glass),
       events_(platform, options.extra_events),
       // Its thread starts on first use, so an unused reminder service costs nothing.
       reminders_(state_, platform, options.data_dir,
                  [this] { start_action([](AppServices& s) { (void)show_main_window(s); }); }),
       services_{state_,
+                float_,
                 platform,
                 events_,
                 options.notifications ? *options.notifications
@@ -42,7 +44,7 @@ AppRuntime::AppRuntime(Store store, Platform& platform, RuntimeOptions options)
           },
           options.data_dir) {
   FloatPlacement placement = state_.with_store([](Store& store) { return read_placement(store); });
-  state_.with_placement([&](FloatPlacement& live) { live = std::move(placement); });
+  float_.with_placement([&](FloatPlacement& live) { live = std::move(placement); });
   catch_up_repeats();
   follow_state_changes(services_);
 }

@@ -20,6 +20,7 @@
 #include "desktop/app/action_threads.h"
 #include "desktop/background/worker.h"
 #include "desktop/commands/dispatcher.h"
+#include "desktop/float/float_model.h"
 #include "desktop/notify/notifications.h"
 #include "desktop/platform/platform.h"
 #include "desktop/state/app_state.h"
@@ -57,6 +58,7 @@ class AppRuntime {
   AppRuntime& operator=(const AppRuntime&) = delete;
 
   AppState& state() { return state_; }
+  FloatModel& float_model() { return float_; }
   AppServices& services() { return services_; }
   Dispatcher& dispatcher() { return dispatcher_; }
   Platform& platform() { return platform_; }
@@ -87,6 +89,7 @@ class AppRuntime {
 
   Platform& platform_;
   AppState state_;
+  FloatModel float_;
   Events events_;
   Notifications reminders_;
   AppServices services_;

@@ -65,7 +65,9 @@ void BackgroundWorker::prime() {
 
 void BackgroundWorker::tick() {
   step_aside(services_);
-  if (services_.state.placement_dirty.load()) save_placement(services_.state);
+  if (services_.float_model.placement_dirty.load()) {
+    save_placement(services_.float_model, services_.state);
+  }
   if (++ticks_ % kTicksPerMinute != 0) return;
   minute();
 }

@@ -95,7 +95,7 @@ CommandResult float_release_input_focus(CommandCall& call) {
 // The Settings screen's own way out where no tray icon offers one: as the tray's quit item,
 // the placement is kept and the loop ends with code 0 once this reply is on its way.
 CommandResult quit_app(CommandCall& call) {
-  save_placement(call.services.state);
+  save_placement(call.services.float_model, call.services.state);
   call.services.platform.quit(0);
   return null_reply();
 }

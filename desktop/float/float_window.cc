@@ -51,9 +51,9 @@ SizeLimits limits_for(const FloatPlacement& placement) {
 // Moves the float with the moving flag set, so that the window's own move events do not
 // write intermediate sizes into the placement.
 void move_float(AppServices& services, const Rect& target) {
-  services.state.moving.store(true);
+  services.float_model.moving.store(true);
   (void)services.platform.move_to_client_rect(kFloatLabel, target);
-  services.state.moving.store(false);
+  services.float_model.moving.store(false);
 }
 
 // Resizes the float to the mode size of `placement`, keeping the edges nearest the screen's
@@ -61,7 +61,7 @@ void move_float(AppServices& services, const Rect& target) {
 void apply_geometry(AppServices& services, const FloatPlacement& placement) {
   Platform& platform = services.platform;
   if (!platform.window_exists(kFloatLabel) || !platform.focus_token(kFloatLabel)) return;
-  std::lock_guard geometry(services.state.geometry_mutex());
+  std::lock_guard geometry(services.float_model.geometry_mutex());
   auto client = platform.client_rect(kFloatLabel);
   if (!client) return;
   auto monitors = platform.monitors(kFloatLabel);
@@ -82,15 +82,15 @@ void apply_geometry(AppServices& services, const FloatPlacement& placement) {
     target.y = client->y + client->height - height;
   }
   target = clamp_rect(target, area);
-  services.state.moving.store(true);
+  services.float_model.moving.store(true);
   (void)platform.set_size_limits(kFloatLabel, limits_for(placement));
   (void)platform.move_to_client_rect(kFloatLabel, target);
-  services.state.moving.store(false);
-  services.state.with_placement([&](FloatPlacement& live) {
+  services.float_model.moving.store(false);
+  services.float_model.with_placement([&](FloatPlacement& live) {
     live.x = target.x;
     live.y = target.y;
   });
-  services.state.placement_dirty.store(true);
+  services.float_model.placement_dirty.store(true);
 }
 
 }  // namespace
@@ -165,10 +165,10 @@ bool float_visible(AppServices& services) {
 PlatformResult ensure_float(AppServices& services) {
   Platform& platform = services.platform;
   if (platform.window_exists(kFloatLabel)) return {};
-  FloatPlacement placement = services.state.placement();
+  FloatPlacement placement = services.float_model.placement();
   bool on_top = get_bool_setting(services.state, kFloatOnTopSetting);
   bool dark = is_dark(services);
-  bool glass = services.state.glass();
+  bool glass = services.float_model.glass();
 
   WindowSpec spec;
   spec.label = std::string(kFloatLabel);
@@ -183,7 +183,7 @@ PlatformResult ensure_float(AppServices& services) {
   spec.focusable = false;
   spec.transparent = glass;
   spec.background_rgb = dark ? kDarkBackground : kLightBackground;
-  services.state.float_show_on_ready.store(true);
+  services.float_model.show_on_ready.store(true);
   KESTRO_TRY(platform.create_window(spec));
   (void)platform.set_size_limits(kFloatLabel, limits_for(placement));
 
@@ -193,7 +193,7 @@ PlatformResult ensure_float(AppServices& services) {
                                  placement.height());
   if (chosen && platform.focus_token(kFloatLabel)) {
     move_float(services, *chosen);
-    services.state.with_placement([&](FloatPlacement& live) {
+    services.float_model.with_placement([&](FloatPlacement& live) {
       live.x = chosen->x;
       live.y = chosen->y;
     });
@@ -205,7 +205,7 @@ void show_float(AppServices& services) {
   Platform& platform = services.platform;
   // Showing must not take the keyboard from the window the user works in; where the
   // system hands it over anyway, give it back.
-  services.state.float_show_on_ready.store(true);
+  services.float_model.show_on_ready.store(true);
   auto before = platform.foreground_window();
   (void)platform.show_window_without_focus(kFloatLabel);
   auto after = platform.foreground_window();
@@ -219,7 +219,7 @@ void show_float(AppServices& services) {
 void hide_float(AppServices& services) {
   // A page that becomes ready later (a float shown and hidden again while it loads) must not
   // bring it back.
-  services.state.float_show_on_ready.store(false);
+  services.float_model.show_on_ready.store(false);
   (void)services.platform.hide_window(kFloatLabel);
   services.state.changes.notify(StateChange::kFloatHidden);
 }
@@ -241,7 +241,7 @@ void destroy_float(AppServices& services) {
 
 void set_float_on_top(AppServices& services, bool on_top) {
   write_bool_setting(services.state, kFloatOnTopSetting, on_top);
-  services.state.stepped_aside.store(false);
+  services.float_model.stepped_aside.store(false);
   if (services.platform.window_exists(kFloatLabel)) {
     (void)services.platform.set_always_on_top(kFloatLabel, on_top);
   }
@@ -252,7 +252,7 @@ void float_fit(AppServices& services, double height) {
   // NaN is no height at all; it takes the smallest.
   double fitted = std::isnan(height) ? kMinFitHeight
                                      : std::ceil(std::clamp(height, kMinFitHeight, kMaxFitHeight));
-  FloatPlacement copy = services.state.with_placement([&](FloatPlacement& live) {
+  FloatPlacement copy = services.float_model.with_placement([&](FloatPlacement& live) {
     (live.daily() ? live.daily_height : live.micro_height) = fitted;
     return live;
   });
@@ -262,37 +262,37 @@ void float_fit(AppServices& services, double height) {
 PlatformResult float_set_mode(AppServices& services, std::string_view mode) {
   if (mode != "micro" && mode != "daily") return {};
   KESTRO_TRY(ensure_float(services));
-  FloatPlacement copy = services.state.with_placement([&](FloatPlacement& live) {
+  FloatPlacement copy = services.float_model.with_placement([&](FloatPlacement& live) {
     live.mode = std::string(mode);
     return live;
   });
-  services.state.placement_dirty.store(true);
+  services.float_model.placement_dirty.store(true);
   apply_geometry(services, copy);
   services.events.emit(kEventSettingsChanged);
   return {};
 }
 
 void float_moved(AppServices& services) {
-  if (services.state.moving.load()) return;
+  if (services.float_model.moving.load()) return;
   auto client = services.platform.client_rect(kFloatLabel);
   if (!client) return;
   double scale = services.platform.window_scale(kFloatLabel).value_or(1.0);
   if (!(scale > 0)) scale = 1.0;
-  services.state.with_placement([&](FloatPlacement& live) {
+  services.float_model.with_placement([&](FloatPlacement& live) {
     WidthLimits limits = mode_width_limits(live.mode);
     double width = std::round(std::clamp(client->width / scale, limits.min, limits.max));
     live.x = client->x;
     live.y = client->y;
     (live.daily() ? live.daily_width : live.micro_width) = width;
   });
-  services.state.placement_dirty.store(true);
+  services.float_model.placement_dirty.store(true);
 }
 
 void step_aside(AppServices& services) {
   if (!get_bool_setting(services.state, kFloatOnTopSetting) || !float_visible(services)) return;
   auto foreground = services.platform.foreground_window();
   const bool covered = foreground && !foreground->own && foreground->covers_monitor;
-  if (services.state.stepped_aside.exchange(covered) != covered) {
+  if (services.float_model.stepped_aside.exchange(covered) != covered) {
     (void)services.platform.set_always_on_top(kFloatLabel, !covered);
   }
 }
@@ -304,30 +304,18 @@ void keep_float_on_screen(AppServices& services) {
   if (!client) return;
   auto monitors = platform.monitors(kFloatLabel);
   if (monitors.empty() || best_overlap(monitors, *client)) return;
-  FloatPlacement placement = services.state.placement();
+  FloatPlacement placement = services.float_model.placement();
   auto chosen = choose_placement(std::nullopt, monitors, placement.width(), placement.height());
   if (!chosen) return;
   {
-    std::lock_guard geometry(services.state.geometry_mutex());
+    std::lock_guard geometry(services.float_model.geometry_mutex());
     move_float(services, *chosen);
-    services.state.with_placement([&](FloatPlacement& live) {
+    services.float_model.with_placement([&](FloatPlacement& live) {
       live.x = chosen->x;
       live.y = chosen->y;
     });
   }
-  services.state.placement_dirty.store(true);
-}
-
-void save_placement(AppState& state) {
-  state.with_placement([&](FloatPlacement& live) {
-    // Cleared first: a move that lands while we write marks it dirty again.
-    state.placement_dirty.store(false);
-    std::string text = placement_to_json(live);
-    if (!state.with_store(
-            [&](Store& store) { return set_setting(store, kPlacementSetting, text); })) {
-      state.placement_dirty.store(true);
-    }
-  });
+  services.float_model.placement_dirty.store(true);
 }
 
 void request_float_input_focus(AppServices& services) {
@@ -336,7 +324,7 @@ void request_float_input_focus(AppServices& services) {
   auto own = platform.focus_token(kFloatLabel);
   auto foreground = platform.foreground_window();
   if (foreground && (!own || foreground->token != *own)) {
-    services.state.set_return_focus(foreground->token);
+    services.float_model.set_return_focus(foreground->token);
   }
   (void)platform.set_focusable(kFloatLabel, true);
   if (own) (void)platform.give_focus(*own);
@@ -347,7 +335,7 @@ void release_float_input_focus(AppServices& services, bool return_focus) {
   Platform& platform = services.platform;
   if (!platform.window_exists(kFloatLabel)) return;
   (void)platform.set_focusable(kFloatLabel, false);
-  auto remembered = services.state.take_return_focus();
+  auto remembered = services.float_model.take_return_focus();
   if (return_focus && remembered && platform.focus_target_exists(*remembered)) {
     (void)platform.give_focus(*remembered);
   }

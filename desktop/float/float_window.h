@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/float/float_model.h"
 #include "desktop/state/services.h"
 
 namespace kestro {
@@ -78,9 +79,6 @@ void step_aside(AppServices& services);
 // The off-screen rescue, once a minute: a float that overlaps no monitor's work area goes
 // back to the bottom right of the current monitor, with its mode's size.
 void keep_float_on_screen(AppServices& services);
-// Writes the placement to "float.placement" and clears the dirty flag; when the write fails
-// the flag stays set, so the next attempt tries again.
-void save_placement(AppState& state);
 
 // Lets the float take the keyboard, remembering the window that had it.
 void request_float_input_focus(AppServices& services);

@@ -86,10 +86,10 @@ OrderedJson get_app_settings(AppServices& services) {
     bool shortcut_enabled = false;
     ShortcutStatus shortcut_status = ShortcutStatus::kActive;
   };
-  PlacementFacts placed = state.with_placement([&](FloatPlacement& placement) {
+  PlacementFacts placed = services.float_model.with_placement([&](FloatPlacement& placement) {
     PlacementFacts read;
     read.mode = placement.daily() ? "daily" : "micro";
-    read.glass = state.glass();
+    read.glass = services.float_model.glass();
     read.intro_dismissed = get_bool_setting(state, kFloatIntroDismissedSetting);
     auto autostart = services.platform.autostart_enabled();
     read.autostart = autostart && *autostart;

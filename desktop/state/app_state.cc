@@ -19,10 +19,4 @@ void AppState::follow_moved_store() {
                "open it");
 }
 
-FloatPlacement read_placement(Store& store) {
-  auto text = get_setting(store, kPlacementSetting);
-  if (!text || !text->has_value()) return FloatPlacement{};
-  return placement_from_json(**text).value_or(FloatPlacement{});
-}
-
 }  // namespace kestro

@@ -1,5 +1,5 @@
 // FloatPlacement: where the float sits and how large it is in each mode, stored as JSON in
-// the local setting "float.placement". Plain values; AppState keeps the live copy under its
+// the local setting "float.placement". Plain values; FloatModel keeps the live copy under its
 // placement lock. The JSON member names are a contract (stored data): never rename them.
 #pragma once
 

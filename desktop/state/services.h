@@ -1,6 +1,6 @@
-// AppServices: what every native action works with: the shared state, the platform seam,
-// the event sink, the notification service and the clock. A bundle of references, owned by
-// whoever starts the program (the GTK shell, kestro-cli, a test) and outliving every user.
+// AppServices: what every native action works with: the shared state, the float's model, the
+// platform seam, the event sink, the notification service and the clock. A bundle of references,
+// owned by whoever starts the program (the GTK shell, kestro-cli, a test) and outliving every user.
 #pragma once
 
 #include <filesystem>
@@ -14,6 +14,8 @@
 #include "desktop/state/events.h"
 
 namespace kestro {
+
+class FloatModel;  // desktop/float/float_model.h, above this folder
 
 // Notifications as the command layer and the settings need them. Implemented by the
 // notification module; tests may supply their own.
@@ -29,6 +31,7 @@ class NotificationPort {
 
 struct AppServices {
   AppState& state;
+  FloatModel& float_model;
   Platform& platform;
   EventSink& events;
   NotificationPort& notifications;

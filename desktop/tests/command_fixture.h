@@ -80,6 +80,7 @@ class CommandTest : public ::testing::Test {
   FakeNotifications notifications_;
   std::unique_ptr<AppRuntime> runtime_;
   AppState* state_ = nullptr;
+  FloatModel& float_model() { return runtime_->float_model(); }
   AppServices* services_ = nullptr;
   Dispatcher* dispatcher_ = nullptr;
 };

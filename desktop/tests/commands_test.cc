@@ -125,8 +125,9 @@ TEST_F(CommandTest, HandlersRunOnWorkersAndEmitBeforeReplying) {
     bool replied = false;
     bool emitted_before_reply = false;
   } sink;
-  AppServices services{*state_, platform_, sink, notifications_,
-                       [] { return testing::clock_at("2025-03-10"); }};
+  AppServices services{*state_,        runtime_->float_model(),
+                       platform_,      sink,
+                       notifications_, [] { return testing::clock_at("2025-03-10"); }};
   Dispatcher dispatcher(services, 2);
   Reply reply = dispatcher.call("main", "add_task", R"({"task":{"title":"Tea"}})");
   {

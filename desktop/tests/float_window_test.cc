@@ -68,24 +68,24 @@ TEST_F(FloatTest, ModeSwitchKeepsTheNearEdgesAndAnnounces) {
   // Created at the bottom right (1616, 896, 280 x 120); growing keeps bottom and right.
   EXPECT_EQ(shown->client, (Rect{1920 - 24 - 364, 1040 - 24 - 560, 364, 560}));
   EXPECT_EQ(shown->limits, (SizeLimits{340, 560, 400, 560}));
-  FloatPlacement placement = state_->placement();
+  FloatPlacement placement = float_model().placement();
   EXPECT_EQ(placement.mode, "daily");
   EXPECT_EQ(placement.x, shown->client.x);
   EXPECT_EQ(placement.y, shown->client.y);
-  EXPECT_TRUE(state_->placement_dirty.load());
-  EXPECT_FALSE(state_->moving.load());
+  EXPECT_TRUE(float_model().placement_dirty.load());
+  EXPECT_FALSE(float_model().moving.load());
   EXPECT_EQ(Json::parse(ok("main", "get_app_settings"))["floatMode"], "daily");
 }
 
 TEST_F(FloatTest, FitHoldsTheHeightWithinItsLimits) {
   ok("float", "float_fit", R"({"height":300})");
-  EXPECT_EQ(state_->placement().micro_height, 120) << "no float window: nothing happens";
+  EXPECT_EQ(float_model().placement().micro_height, 120) << "no float window: nothing happens";
   ASSERT_TRUE(ensure_float(*services_));
   const std::pair<const char*, double> cases[] = {
       {R"({"height":30})", 56}, {R"({"height":1000})", 720}, {R"({"height":120.2})", 121}};
   for (const auto& [args, height] : cases) {
     ok("float", "float_fit", args);
-    EXPECT_EQ(state_->placement().micro_height, height) << args;
+    EXPECT_EQ(float_model().placement().micro_height, height) << args;
     EXPECT_EQ(platform_.window("float")->client.height, height) << args;
   }
   EXPECT_THAT(events(), IsEmpty());
@@ -123,8 +123,8 @@ TEST_F(FloatTest, GrowingKeepsTheEdgesNearestTheScreensEdges) {
     ASSERT_TRUE(platform_.move_to_client_rect("float", c.start));
     ok("float", "float_set_mode", R"({"mode":"daily"})");
     EXPECT_EQ(platform_.window("float")->client, c.expected);
-    EXPECT_EQ(state_->placement().x, c.expected.x);
-    EXPECT_EQ(state_->placement().y, c.expected.y);
+    EXPECT_EQ(float_model().placement().x, c.expected.x);
+    EXPECT_EQ(float_model().placement().y, c.expected.y);
   }
 }
 
@@ -146,21 +146,21 @@ TEST_F(FloatTest, DraggingTheEdgeStoresTheWidthWithinTheModesLimits) {
     }
     platform_.set_scale(c.scale);
     ok("float", "float_set_mode", Json{{"mode", c.mode}}.dump());
-    state_->placement_dirty.store(false);
+    float_model().placement_dirty.store(false);
     platform_.user_moves_window("float", Rect{50, 60, c.physical_width, 120});
     float_moved(*services_);
-    const FloatPlacement placement = state_->placement();
+    const FloatPlacement placement = float_model().placement();
     EXPECT_EQ(placement.width(), c.stored);
     EXPECT_EQ(placement.x, 50);
     EXPECT_EQ(placement.y, 60);
-    EXPECT_TRUE(state_->placement_dirty.load());
+    EXPECT_TRUE(float_model().placement_dirty.load());
   }
   // The program's own moves are not the user's: they are ignored.
-  state_->moving.store(true);
+  float_model().moving.store(true);
   platform_.user_moves_window("float", Rect{0, 0, 500, 120});
   float_moved(*services_);
-  state_->moving.store(false);
-  EXPECT_EQ(state_->placement().x, 50);
+  float_model().moving.store(false);
+  EXPECT_EQ(float_model().placement().x, 50);
 }
 
 TEST_F(FloatTest, HideAnnouncesAndToggleShowsAgain) {

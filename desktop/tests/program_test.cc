@@ -387,11 +387,11 @@ TEST_F(ProgramTest, QuitFromTheTrayOrASecondLaunchSavesThePlacement) {
     options.data_dir = dir.path();
     options.on_started = [&](AppRuntime& runtime) {
       platform.post([&, how] {
-        runtime.state().with_placement([](FloatPlacement& p) {
+        runtime.float_model().with_placement([](FloatPlacement& p) {
           p.x = 10;
           p.y = 20;
         });
-        runtime.state().placement_dirty.store(true);
+        runtime.float_model().placement_dirty.store(true);
         if (std::string(how) == "tray") {
           EXPECT_TRUE(platform.choose_tray_item(kTrayQuit));
         } else {
@@ -520,7 +520,7 @@ TEST_F(ProgramTest, SettingsQuitEndsTheProgramAndKeepsThePlacement) {
   switch_reminder_on();
   EXPECT_EQ(run({},
                 [](AppRuntime& runtime) {
-                  runtime.state().with_placement([](FloatPlacement& p) { p.x = 33; });
+                  runtime.float_model().with_placement([](FloatPlacement& p) { p.x = 33; });
                   EXPECT_TRUE(runtime.call("main", "quit_app").ok);
                 }),
             0);

@@ -55,6 +55,7 @@ class WorkerTest : public ::testing::Test {
     clock_ = clock;
   }
   AppState& state() { return runtime_->state(); }
+  FloatModel& float_model() { return runtime_->float_model(); }
   AppServices& services() { return runtime_->services(); }
 
   void save_prefs(const Preferences& prefs) {

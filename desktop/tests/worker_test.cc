@@ -232,10 +232,10 @@ TEST_F(WorkerTest, TheClockAloneRefreshesThePagesExactlyWhenTheViewChanges) {
 TEST_F(WorkerTest, WritesAMovedPlacementBackOnTheNextPass) {
   ASSERT_TRUE(ensure_float(services()));
   platform_.user_moves_window("float", Rect{100, 200, 300, 120});
-  EXPECT_TRUE(state().placement_dirty.load());
+  EXPECT_TRUE(float_model().placement_dirty.load());
   EXPECT_EQ(setting("float.placement"), "<absent>");
   worker_->tick();
-  EXPECT_FALSE(state().placement_dirty.load());
+  EXPECT_FALSE(float_model().placement_dirty.load());
   auto saved = placement_from_json(setting("float.placement"));
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->x, 100);
@@ -263,7 +263,7 @@ TEST_F(WorkerTest, StepsAsideForAForeignFullScreenWindowOnly) {
     if (platform_.window_exists("float")) {
       ASSERT_TRUE(platform_.close_window("float"));
     }
-    state().stepped_aside.store(false);
+    float_model().stepped_aside.store(false);
     put_setting("float.onTop", c.on_top ? "true" : "false");
     ASSERT_TRUE(ensure_float(services()));
     if (c.visible) {
@@ -283,11 +283,11 @@ TEST_F(WorkerTest, StepsAsideForAForeignFullScreenWindowOnly) {
   platform_.set_foreign_foreground(FocusToken{"video"}, true);
   worker_->tick();
   EXPECT_FALSE(platform_.window("float")->always_on_top);
-  EXPECT_TRUE(state().stepped_aside.load());
+  EXPECT_TRUE(float_model().stepped_aside.load());
   platform_.set_foreign_foreground(FocusToken{"video"}, false);
   worker_->tick();
   EXPECT_TRUE(platform_.window("float")->always_on_top);
-  EXPECT_FALSE(state().stepped_aside.load());
+  EXPECT_FALSE(float_model().stepped_aside.load());
 }
 
 TEST_F(WorkerTest, BringsAFloatOnAnUnpluggedMonitorBack) {
@@ -302,8 +302,8 @@ TEST_F(WorkerTest, BringsAFloatOnAnUnpluggedMonitorBack) {
   run_minute();
   const Rect expected{1920 - 24 - 280, 1040 - 120 - 24, 280, 120};
   EXPECT_EQ(platform_.window("float")->client, expected);
-  EXPECT_EQ(state().placement().x, expected.x);
-  EXPECT_EQ(state().placement().y, expected.y);
+  EXPECT_EQ(float_model().placement().x, expected.x);
+  EXPECT_EQ(float_model().placement().y, expected.y);
 }
 
 TEST_F(WorkerTest, RemindersFollowTheirWindowQuietHoursAndContent) {

@@ -26,7 +26,7 @@ PlatformResult show_main_window(AppServices& services) {
 
 void window_ready(AppServices& services, std::string_view label) {
   if (label == kFloatLabel) {
-    if (!services.state.float_show_on_ready.load()) return;
+    if (!services.float_model.show_on_ready.load()) return;
     (void)services.platform.show_window_without_focus(label);
     services.state.changes.notify(StateChange::kFloatShown);
     return;

@@ -1,0 +1,83 @@
+// FloatModel: the float's live state, shared by every thread that acts on the float (commands,
+// the background worker, tray and shortcut actions, the window's own move events): where it
+// sits and how large it is, the window that gets the keyboard back from it, and the flags of
+// its moves and visibility. Built once at start-up beside AppState and outliving every user.
+//
+// Locks, each held for one short operation:
+//   geometry lock  ->  placement lock  ->  store lock (AppState)
+// and no path takes them the other way. The return-focus slot has its own lock and is never
+// held with another. The flags are atomics, read and swapped without any lock.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "core/store/store.h"
+#include "desktop/platform/platform.h"
+#include "desktop/state/placement.h"
+
+namespace kestro {
+
+class AppState;
+
+class FloatModel {
+ public:
+  explicit FloatModel(bool glass) : glass_(glass) {}
+  FloatModel(const FloatModel&) = delete;
+  FloatModel& operator=(const FloatModel&) = delete;
+
+  // Runs `op(FloatPlacement&)` under the placement lock. `op` may take the store lock
+  // (placement before store), never the geometry lock.
+  template <class Op>
+  decltype(auto) with_placement(Op&& op) {
+    std::lock_guard lock(placement_mutex_);
+    return std::forward<Op>(op)(placement_);
+  }
+  FloatPlacement placement() {
+    std::lock_guard lock(placement_mutex_);
+    return placement_;
+  }
+
+  // Serialises the float's resize-and-move; taken before the placement lock.
+  std::mutex& geometry_mutex() { return geometry_mutex_; }
+
+  // The window that gets the keyboard back from the float.
+  void set_return_focus(FocusToken token) {
+    std::lock_guard lock(return_focus_mutex_);
+    return_focus_ = std::move(token);
+  }
+  // The remembered window, leaving the slot empty.
+  std::optional<FocusToken> take_return_focus() {
+    std::lock_guard lock(return_focus_mutex_);
+    return std::exchange(return_focus_, std::nullopt);
+  }
+
+  // Fixed at start-up: the float uses the translucent look.
+  bool glass() const { return glass_; }
+
+  std::atomic<bool> placement_dirty{false};  // the placement must be written back
+  std::atomic<bool> stepped_aside{false};    // on-top suspended for a full screen
+  std::atomic<bool> moving{false};           // we are moving the float ourselves
+  // The float's page shows it when ready unless it was hidden since it was made or last shown.
+  std::atomic<bool> show_on_ready{true};
+
+ private:
+  std::mutex geometry_mutex_;
+  std::mutex placement_mutex_;
+  FloatPlacement placement_;
+  std::mutex return_focus_mutex_;
+  std::optional<FocusToken> return_focus_;
+  const bool glass_;
+};
+
+// The placement stored in "float.placement", or the default when it is missing, cannot be
+// read or the store fails. Used once at start-up.
+FloatPlacement read_placement(Store& store);
+// Writes the placement to "float.placement" and clears the dirty flag; when the write fails
+// the flag stays set, so the next attempt tries again. Takes the placement lock, then the
+// store lock.
+void save_placement(FloatModel& model, AppState& state);
+
+}  // namespace kestro
