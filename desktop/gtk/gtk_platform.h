@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "desktop/gtk/main_thread.h"
-#include "desktop/instance/instance_channel.h"
+#include "desktop/instance/instance_claim.h"
 #include "desktop/platform/platform.h"
 
 typedef struct _WebKitWebView WebKitWebView;
