@@ -189,7 +189,10 @@ StoreResult<Statement> Connection::prepare(std::string_view sql) {
 StoreResult<void> Connection::keep_write_ahead_log() {
   int keep = 1;
   int rc = sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
-  if (rc != SQLITE_OK) return unexpected(StoreError::database(sqlite3_errstr(rc)));
+  // A database without a file of its own (in memory) has no log to keep.
+  if (rc != SQLITE_OK && rc != SQLITE_NOTFOUND) {
+    return unexpected(StoreError::database(sqlite3_errstr(rc)));
+  }
   return {};
 }
 
