@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <system_error>
 #include <utility>
@@ -23,17 +25,24 @@ BackgroundWorker::~BackgroundWorker() {
 bool BackgroundWorker::start(Sleep sleep) {
   if (thread_.joinable()) return true;
   prime();
-  if (!sleep) sleep = [this](std::chrono::milliseconds interval) { return wait(interval); };
+  if (!sleep) sleep = [this](EpochMs deadline) { return wait(deadline); };
+  // A float shown while the worker sleeps until the next minute needs its short passes now;
+  // listening before the thread starts, a float shown in between is not missed.
+  services_.state.changes.add([signal = std::weak_ptr<Signal>(signal_)](StateChange change) {
+    if (change != StateChange::kFloatShown) return;
+    if (auto live = signal.lock()) live->wake();
+  });
   try {
     thread_ = std::thread([this, sleep = std::move(sleep)] {
       // Linux keeps thread names to 15 characters.
       pthread_setname_np(pthread_self(), "kestro-bkground");
-      while (sleep(kTickInterval)) {
+      EpochMs deadline = next_wake(services_.clock().now);
+      while (sleep(deadline)) {
         {
-          std::lock_guard lock(stop_mutex_);
-          if (stopping_) return;
+          std::lock_guard lock(signal_->mutex);
+          if (signal_->stopping) return;
         }
-        tick();
+        deadline = step();
       }
     });
   } catch (const std::system_error& e) {
@@ -45,22 +54,51 @@ bool BackgroundWorker::start(Sleep sleep) {
 
 void BackgroundWorker::stop() {
   {
-    std::lock_guard lock(stop_mutex_);
-    stopping_ = true;
+    std::lock_guard lock(signal_->mutex);
+    signal_->stopping = true;
   }
-  stop_wake_.notify_all();
+  signal_->condition.notify_all();
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
-bool BackgroundWorker::wait(std::chrono::milliseconds interval) {
-  std::unique_lock lock(stop_mutex_);
-  return !stop_wake_.wait_for(lock, interval, [this] { return stopping_; });
+void BackgroundWorker::wake() {
+  signal_->wake();
+}
+
+bool BackgroundWorker::wait(EpochMs deadline) {
+  // The clock's reading turned into a wait on the steady clock: a wall clock set while
+  // sleeping costs at most one early or late wake, after which step() reads it afresh.
+  const EpochMs left = std::max<EpochMs>(0, deadline - services_.clock().now);
+  std::unique_lock lock(signal_->mutex);
+  signal_->condition.wait_for(lock, std::chrono::milliseconds(left),
+                              [this] { return signal_->stopping || signal_->woken; });
+  signal_->woken = false;
+  return !signal_->stopping;
 }
 
 void BackgroundWorker::prime() {
   zone_.follow();
   built_.reset();
-  fingerprint_ = fingerprint_if_stale(services_.clock()).value_or(std::nullopt);
+  const LocalNow clock = services_.clock();
+  worked_minute_ = clock.now / kMsPerMinute;
+  fingerprint_ = fingerprint_if_stale(clock).value_or(std::nullopt);
+}
+
+EpochMs BackgroundWorker::step() {
+  tick();
+  const EpochMs minute_now = services_.clock().now / kMsPerMinute;
+  // A clock set back enters an earlier minute; it is worked as well.
+  if (minute_now != worked_minute_) {
+    worked_minute_ = minute_now;
+    minute();
+  }
+  return next_wake(services_.clock().now);
+}
+
+EpochMs BackgroundWorker::next_wake(EpochMs now) {
+  const EpochMs next_minute = (now / kMsPerMinute + 1) * kMsPerMinute;
+  if (!float_visible(services_)) return next_minute;
+  return std::min(next_minute, now + kShortPassMs);
 }
 
 void BackgroundWorker::tick() {
@@ -68,8 +106,6 @@ void BackgroundWorker::tick() {
   if (services_.float_model.placement_dirty.load()) {
     save_placement(services_.float_model, services_.state);
   }
-  if (++ticks_ % kTicksPerMinute != 0) return;
-  minute();
 }
 
 void BackgroundWorker::minute() {

@@ -75,9 +75,10 @@ class WorkerTest : public ::testing::Test {
     Reply reply = runtime_->call("main", "add_task", Json{{"task", task}}.dump());
     ASSERT_TRUE(reply.ok) << reply.error;
   }
-  // Runs passes until the next minute's work has run.
+  // A wake at a minute boundary: the short pass, then the minute's work.
   void run_minute() {
-    for (std::uint64_t i = 0; i < kTicksPerMinute; ++i) worker_->tick();
+    worker_->tick();
+    worker_->minute();
   }
 
   TempDir dir_;

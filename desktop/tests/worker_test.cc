@@ -1,4 +1,4 @@
-// The background worker pass by pass: the minute work on every 20th pass only, the placement
+// The background worker pass by pass: its sleep from minute boundary to boundary, the placement
 // written back when it changed, the full-screen step-aside, the off-screen rescue, the Today
 // fingerprint after midnight, and the reminder rules at the edges of their window, quiet hours
 // and content. Invariant defended: a channel fires at most once a day, never in quiet hours.
@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/engine/respond.h"
@@ -24,6 +25,7 @@
 namespace kestro {
 namespace {
 
+using testing::advance;
 using testing::clock_at;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -33,19 +35,62 @@ constexpr int at(int hours, int minutes) {
   return hours * 60 + minutes;
 }
 
-TEST_F(WorkerTest, MinuteWorkRunsOnEveryTwentiethPassAndTheDayChangeRefreshesThePages) {
-  set_clock(clock_at("2026-03-10", at(23, 58)));
+TEST_F(WorkerTest, SleepsFromMinuteBoundaryToBoundaryAndWorksEachMinuteOnceHoweverLongItSlept) {
+  // The clock jumps to each instant the worker sleeps until, or `overshoot` past it.
+  std::vector<EpochMs> deadlines;
+  std::vector<EpochMs> overshoots;
+  const auto driven = [&](EpochMs deadline) {
+    deadlines.push_back(deadline);
+    const EpochMs overshoot = overshoots.empty() ? 0 : overshoots.front();
+    if (!overshoots.empty()) overshoots.erase(overshoots.begin());
+    set_clock(advance(clock_, deadline + overshoot - clock_.now));
+    return true;
+  };
+  const LocalNow start = advance(clock_at("2026-03-10", at(23, 58)), 25'500);
+  set_clock(start);
   worker_->prime();
-  run_minute();
-  EXPECT_THAT(events_.take(), IsEmpty()) << "nothing changed";
+  EpochMs deadline = start.now + 34'500;  // 23:59:00 to the millisecond
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(driven(deadline));
+    deadline = worker_->step();
+  }
+  EXPECT_THAT(events_.take(), ElementsAre("kestro://data-changed")) << "midnight, once";
+  EXPECT_EQ(clock_.today, "2026-03-11");
+  EXPECT_EQ(deadline, clock_.now + kMsPerMinute);
 
-  set_clock(clock_at("2026-03-11", at(0, 0)));
-  for (std::uint64_t i = 1; i < kTicksPerMinute; ++i) worker_->tick();
-  EXPECT_THAT(events_.take(), IsEmpty()) << "the minute work waits for the twentieth pass";
-  worker_->tick();
-  EXPECT_THAT(events_.take(), ElementsAre("kestro://data-changed"));
-  run_minute();
-  EXPECT_THAT(events_.take(), IsEmpty()) << "the same day is announced once";
+  // Three hours and a half asleep (a suspended laptop): one pass, and the next boundary again.
+  overshoots = {3 * kMsPerHour + 30 * kMsPerMinute + 1'234};
+  ASSERT_TRUE(driven(deadline));
+  deadline = worker_->step();
+  EXPECT_EQ(clock_.minute_of_day, at(3, 31));
+  EXPECT_EQ(deadline % kMsPerMinute, 0);
+  EXPECT_EQ(deadline - clock_.now, kMsPerMinute - 1'234);
+  EXPECT_THAT(events_.take(), IsEmpty()) << "the night changed nothing the pages show";
+  EXPECT_EQ(worker_->step(), deadline) << "a wake within the same minute works nothing again";
+
+  // With the float on screen, short passes every three seconds, the boundary still kept.
+  ASSERT_TRUE(ensure_float(services()));
+  ASSERT_TRUE(platform_.show_window("float"));
+  set_clock(advance(clock_, kMsPerMinute - 1'234 - 4'000));  // 03:31:56
+  EXPECT_EQ(worker_->step() - clock_.now, kShortPassMs);
+  set_clock(advance(clock_, 2'000));  // 03:31:58
+  EXPECT_EQ(worker_->step(), deadline);
+}
+
+TEST_F(WorkerTest, ShowingTheFloatWakesAWorkerSleepingUntilTheNextMinute) {
+  put_setting("float.onTop", "true");
+  ASSERT_TRUE(ensure_float(services()));
+  platform_.set_foreign_foreground(FocusToken{"video"}, true);
+  set_clock(advance(clock_at("2026-03-10", at(10, 0)), 1'000));  // 59 s before the boundary
+  ASSERT_TRUE(worker_->start());
+  show_float(services());
+  // The first short pass steps aside for the full-screen video, long before the minute (the
+  // clock stands still: without the wake the worker would sleep 59 s).
+  for (int i = 0; i < 500 && platform_.window("float")->always_on_top; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(platform_.window("float")->always_on_top);
+  worker_->stop();
 }
 
 TEST_F(WorkerTest, AWriteByAnotherProcessRefreshesThePagesAtTheNextMinute) {
@@ -150,9 +195,9 @@ TEST_F(WorkerTest, AZoneFileReplacedUnderTheRunningWorkerIsFollowedAtTheNextMinu
   // The laptop travelled: the zone's file is replaced by another zone's (UTC-5).
   fs::copy_file(zones / "GMT+5", dir_.path() / "zone.new");
   fs::rename(dir_.path() / "zone.new", zone);
-  for (std::uint64_t i = 1; i < kTicksPerMinute; ++i) worker_->tick();
-  EXPECT_EQ(offset(), 9 * 60) << "the old rules stand until the minute work";
   worker_->tick();
+  EXPECT_EQ(offset(), 9 * 60) << "the old rules stand until the minute work";
+  worker_->minute();
   EXPECT_EQ(offset(), 19 * 60);
 }
 
