@@ -300,9 +300,11 @@ void GtkPlatform::create_context() {
       webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
                                       (base + "/cache").c_str(), nullptr);
   // The web process measures its own memory every 30 s by default, reading all of its smaps:
-  // the largest share of the program's idle CPU. One small page changes slowly.
+  // the largest share of the program's idle CPU. One small page changes slowly. The network
+  // process does the same; it starts with the first page, after these settings.
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryPollSeconds);
+  webkit_website_data_manager_set_memory_pressure_settings(memory);
   auto* context =
       WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
                                       "memory-pressure-settings", memory, nullptr));
