@@ -217,10 +217,10 @@ def main():
     print(summary("(a) probe: exec to first paint", probe_ms, "ms"))
     print(summary("(a) kestro: exec to first paint", paint_ms, "ms"))
     ratio = statistics.median(paint_ms) / statistics.median(probe_ms)
-    print(f"(a) ratio kestro / probe (medians)  {ratio:.2f}x   (goal <= 1.15x)")
+    print(f"(a) ratio kestro / probe (medians)  {ratio:.2f}x   (goal <= 1.10x)")
     print(summary("(b) second launch to main in front", front_ms, "ms"))
-    print(summary("(c) PSS, both windows open", pss, "MB") + "   (goal <= 250 MB)")
-    print(f"(d) CPU idle over {IDLE_SECONDS:.0f} s, both windows open  {idle:.3f} %   (goal < 0.2 %)")
+    print(summary("(c) PSS, both windows open", pss, "MB") + "   (goal <= 170 MB)")
+    print(f"(d) CPU idle over {IDLE_SECONDS:.0f} s, both windows open  {idle:.3f} %   (goal < 0.1 %)")
 
 
 if __name__ == "__main__":

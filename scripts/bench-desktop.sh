@@ -3,10 +3,10 @@
 # the throw-away test desktop (desktop/tests/e2e/desktop-env.sh: Xvfb, openbox, xcompmgr,
 # dunst, a tray watcher) over several cold starts (fresh data folders):
 #   (a) exec to the main window's first frame on screen, beside a bare WebKitGTK window
-#       (bench/desktop_probe.cc) measured the same way, and their ratio (goal <= 1.15x);
+#       (bench/desktop_probe.cc) measured the same way, and their ratio (goal <= 1.10x);
 #   (b) a second launch to the main window in front;
-#   (c) PSS of kestro and all its WebKit processes with both windows open (goal <= 250 MB);
-#   (d) CPU over a minute idle with both windows open (goal < 0.2 %).
+#   (c) PSS of kestro and all its WebKit processes with both windows open (goal <= 170 MB);
+#   (d) CPU over a minute idle with both windows open (goal < 0.1 %).
 # Figures only, never a verdict. Builds kestro and the probe in build/release, the optimised
 # build that scripts/run.sh and scripts/test.sh use too.
 # Usage: bash scripts/bench-desktop.sh [RUNS]   (default 5; KESTRO_BENCH_IDLE_SECONDS=60)
