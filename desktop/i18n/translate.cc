@@ -50,9 +50,13 @@ std::string_view plural_form(std::string_view language, std::int64_t count) {
 }
 
 const Json& catalogue(std::string_view language) {
+  // Each parsed on first use: a kestro-cli run needs one language only.
+  if (is_hr(language)) {
+    static const Json hr = parse_catalogue(kCatalogueHr);
+    return hr;
+  }
   static const Json en = parse_catalogue(kCatalogueEn);
-  static const Json hr = parse_catalogue(kCatalogueHr);
-  return is_hr(language) ? hr : en;
+  return en;
 }
 
 std::string translate(std::string_view language, std::string_view key, const Json& params) {
