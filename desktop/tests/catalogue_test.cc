@@ -137,5 +137,21 @@ TEST(CatalogueTest, NativeLookupReadsTheCompiledInCatalogues) {
   }
 }
 
+TEST(CatalogueTest, LookupByKeyGivesWhatTheWholeCatalogueGives) {
+  // The native lookup finds one entry in the catalogue's text without building the whole
+  // object; every key, in every plural form and with its placeholders, must read the same.
+  for (const char* language : {"en", "hr"}) {
+    const Json& whole = catalogue(language);
+    for (const auto& [key, entry] : whole.items()) {
+      for (std::int64_t count : {0, 1, 2, 5, 21}) {
+        const Json params = {{"count", count}, {"title", "Tea"}, {"minutes", 15}};
+        EXPECT_EQ(translate(language, key, params), translate(whole, language, key, params))
+            << language << " " << key << " " << count;
+      }
+    }
+    EXPECT_EQ(translate(language, "no.such.key"), "no.such.key");
+  }
+}
+
 }  // namespace
 }  // namespace kestro
