@@ -39,7 +39,7 @@ struct Runtime {
   static RuntimeOptions options(const std::filesystem::path& dir, EventLog& events) {
     RuntimeOptions built;
     built.data_dir = dir;
-    built.workers = 1;
+    built.workers = 0;  // one command per process: it runs on the main thread
     built.extra_events = &events;
     return built;
   }

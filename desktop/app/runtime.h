@@ -34,7 +34,7 @@ struct RuntimeOptions {
   std::filesystem::path data_dir;
   // One reading per command and per background tick.
   std::function<LocalNow()> clock = now_local;
-  std::size_t workers = 2;
+  std::size_t workers = 2;  // none: calls run on the calling thread
   // The float's translucent look; the desktop program asks the platform at start-up.
   bool glass = false;
   // Also receives every event (kestro-cli's --events, tests); events always reach the

@@ -5,7 +5,6 @@
 namespace kestro {
 
 Dispatcher::Dispatcher(AppServices services, std::size_t workers) : services_(services) {
-  if (workers == 0) workers = 1;
   for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
 }
 
@@ -41,6 +40,10 @@ void Dispatcher::dispatch(std::string window, std::string command, std::string a
   }
   if (!permissions_.allows(window, command)) {
     done(Reply::failure("command `" + command + "` is not allowed in window `" + window + "`"));
+    return;
+  }
+  if (workers_.empty()) {
+    run(*spec, window, args_json, done);
     return;
   }
   {

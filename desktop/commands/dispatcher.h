@@ -1,8 +1,8 @@
 // The command layer's entry point: one call is a window label, a command name and one JSON
 // object of named arguments, answered by exactly one Reply (also for unknown commands and
-// refused windows). Handlers run on the dispatcher's own small worker pool, never on the
-// thread that delivers the call; events go to the AppServices' EventSink after the store
-// lock is released and before the reply is delivered.
+// refused windows). Handlers run on the dispatcher's own small worker pool (when it has one),
+// never on the thread that delivers the call; events go to the AppServices' EventSink after the
+// store lock is released and before the reply is delivered.
 //
 // Usage (front ends: GTK shell, kestro-cli, tests):
 //   Dispatcher dispatcher(services);
@@ -40,7 +40,9 @@ struct Reply {
 
 class Dispatcher {
  public:
-  // Starts `workers` threads. `services` must outlive the dispatcher.
+  // Starts `workers` threads; with none, every call runs on the thread that delivers it (a
+  // one-command process such as kestro-cli, where starting a thread costs more than most
+  // commands). `services` must outlive the dispatcher.
   explicit Dispatcher(AppServices services, std::size_t workers = 2);
   // Runs the calls already queued, then joins the workers.
   ~Dispatcher();
@@ -49,7 +51,8 @@ class Dispatcher {
 
   // Delivers one call. `args_json` is the argument object as JSON text ("" counts as {}).
   // `done` receives the reply exactly once: at once on the calling thread when the command
-  // is unknown or refused to `window`, otherwise on a worker thread after the handler ran.
+  // is unknown or refused to `window` (or there are no workers), otherwise on a worker thread
+  // after the handler ran.
   void dispatch(std::string window, std::string command, std::string args_json,
                 std::function<void(Reply)> done);
 
