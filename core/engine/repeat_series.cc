@@ -110,10 +110,12 @@ StoreResult<void> withdraw_successor(sql::Transaction& tx, Store& store, const L
 }
 
 StoreResult<std::int64_t> catch_up_series(Store& store, const LocalNow& clock) {
+  // Every process start runs this. The few repeating tasks lead (CROSS JOIN keeps that
+  // order); led by the done tasks instead, SQLite walked the whole history each time.
   KESTRO_ASSIGN_OR_RETURN(
       std::vector<std::string> pending,
       sql::read_rows(store.db(),
-                     "SELECT r.task_id FROM task_repeat r JOIN task t ON t.id = r.task_id "
+                     "SELECT r.task_id FROM task_repeat r CROSS JOIN task t ON t.id = r.task_id "
                      "WHERE r.deleted_at IS NULL AND t.status = 'done' AND t.deleted_at IS NULL "
                      "AND NOT EXISTS (SELECT 1 FROM task_repeat s "
                      "WHERE s.continues_task_id = r.task_id) "
