@@ -124,21 +124,25 @@ TEST_F(CommandTest, HandlersRunOnWorkersAndEmitBeforeReplying) {
     std::set<std::thread::id> threads;
     bool replied = false;
     bool emitted_before_reply = false;
-  } sink;
-  AppServices services{*state_,        runtime_->float_model(),
-                       platform_,      sink,
-                       notifications_, [] { return testing::clock_at("2025-03-10"); }};
-  Dispatcher dispatcher(services, 2);
-  Reply reply = dispatcher.call("main", "add_task", R"({"task":{"title":"Tea"}})");
-  {
+  };
+  // Without workers (kestro-cli) the handler runs on the calling thread, in the same order.
+  for (const std::size_t workers : {2u, 0u}) {
+    Sink sink;
+    AppServices services{*state_,        runtime_->float_model(),
+                         platform_,      sink,
+                         notifications_, [] { return testing::clock_at("2025-03-10"); }};
+    Dispatcher dispatcher(services, workers);
+    Reply reply = dispatcher.call("main", "add_task", R"({"task":{"title":"Tea"}})");
+    {
+      std::lock_guard lock(sink.mutex);
+      sink.replied = true;
+    }
+    ASSERT_TRUE(reply.ok) << reply.error;
     std::lock_guard lock(sink.mutex);
-    sink.replied = true;
+    EXPECT_TRUE(sink.emitted_before_reply) << workers;
+    ASSERT_EQ(sink.threads.size(), 1u);
+    EXPECT_EQ(*sink.threads.begin() == std::this_thread::get_id(), workers == 0) << workers;
   }
-  ASSERT_TRUE(reply.ok) << reply.error;
-  std::lock_guard lock(sink.mutex);
-  EXPECT_TRUE(sink.emitted_before_reply);
-  ASSERT_EQ(sink.threads.size(), 1u);
-  EXPECT_NE(*sink.threads.begin(), std::this_thread::get_id());
 }
 
 TEST_F(CommandTest, TaskCommandsRoundTrip) {
