@@ -38,6 +38,11 @@ bool reminders_enabled(AppState& state) {
 
 void ProgramListener::page_message(std::string_view label, std::string command,
                                    std::string args_json, PageReply reply) {
+  // The page listens by now: what it may have missed since its start record was made comes
+  // again (a page that refetches once too often costs less than one left on stale data).
+  for (const std::string& event : runtime_.start_records().page_spoke(label)) {
+    runtime_.platform().broadcast_event(event);
+  }
   runtime_.dispatcher().dispatch(std::string(label), std::move(command), std::move(args_json),
                                  [reply](Reply answer) {
                                    if (answer.ok) {
@@ -68,7 +73,8 @@ bool ProgramListener::close_requested(std::string_view label) {
   return false;
 }
 
-void ProgramListener::window_closed(std::string_view /*label*/) {
+void ProgramListener::window_closed(std::string_view label) {
+  runtime_.start_records().window_closed(label);
   Platform& platform = runtime_.platform();
   if (platform.window_exists(kMainLabel) || platform.window_exists(kFloatLabel)) {
     // A hidden float keeps the program running with no window on screen.
@@ -86,6 +92,10 @@ void ProgramListener::window_closed(std::string_view /*label*/) {
     save_placement(runtime_.float_model(), runtime_.state());
   }
   platform.quit(0);
+}
+
+std::shared_ptr<StartRecord> ProgramListener::page_loading(std::string_view label) {
+  return runtime_.start_records().prepare(runtime_.dispatcher(), label);
 }
 
 void ProgramListener::announce_hidden() {

@@ -56,6 +56,7 @@ class ProgramListener : public PlatformListener {
   void tray_host_changed(bool present) override;
   void notification_clicked(std::uint64_t id) override;
   void second_launch(std::vector<std::string> args) override;
+  std::shared_ptr<StartRecord> page_loading(std::string_view label) override;
 
  private:
   // An explicit exit: the placement is saved and the loop ends with code 0.

@@ -9,6 +9,7 @@
 namespace kestro {
 
 void AppRuntime::Events::emit(std::string_view event) {
+  records_.event_emitted(event);
   platform_.broadcast_event(event);
   if (extra_) extra_->emit(event);
 }
@@ -24,7 +25,7 @@ AppRuntime::AppRuntime(Store store, Platform& platform, RuntimeOptions options)
     : platform_(platform),
       state_(std::move(store)),
       float_(options.glass),
-      events_(platform, options.extra_events),
+      events_(platform, start_records_, options.extra_events),
       // Its thread starts on first use, so an unused reminder service costs nothing.
       reminders_(state_, platform, options.data_dir,
                  [this] { start_action([](AppServices& s) { (void)show_main_window(s); }); }),

@@ -18,6 +18,7 @@
 #include "core/clock/clock.h"
 #include "core/store/store.h"
 #include "desktop/app/action_threads.h"
+#include "desktop/app/start_records.h"
 #include "desktop/background/worker.h"
 #include "desktop/commands/dispatcher.h"
 #include "desktop/float/float_model.h"
@@ -72,6 +73,8 @@ class AppRuntime {
   // Joins the action threads now (at exit, before the state they use is torn down).
   void join_actions() { actions_.join_all(); }
   BackgroundWorker& background() { return background_; }
+  // The pages' start records; every event passes through them.
+  StartRecords& start_records() { return start_records_; }
 
  private:
   void catch_up_repeats();
@@ -79,15 +82,18 @@ class AppRuntime {
   // Every event goes to the pages of all windows, and to the extra sink when there is one.
   class Events : public EventSink {
    public:
-    Events(Platform& platform, EventSink* extra) : platform_(platform), extra_(extra) {}
+    Events(Platform& platform, StartRecords& records, EventSink* extra)
+        : platform_(platform), records_(records), extra_(extra) {}
     void emit(std::string_view event) override;
 
    private:
     Platform& platform_;
+    StartRecords& records_;
     EventSink* extra_;
   };
 
   Platform& platform_;
+  StartRecords start_records_;
   AppState state_;
   FloatModel float_;
   Events events_;

@@ -326,7 +326,12 @@ void GtkPlatform::create_context() {
     list.push_back(nullptr);
     webkit_web_context_set_preferred_languages(context, list.data());
   }
-  register_page_scheme(context);
+  register_page_scheme(context, [this](WebKitWebView* view) -> std::shared_ptr<StartRecord> {
+    for (auto& [label, window] : windows_) {
+      if (window->view == view) return std::exchange(window->start_record, nullptr);
+    }
+    return nullptr;
+  });
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), this);
@@ -426,6 +431,7 @@ PlatformResult GtkPlatform::create_on_main(const WindowSpec& spec) {
   g_signal_connect(w->window, "configure-event", G_CALLBACK(on_configure), w);
 
   w->page_uri = page_uri(spec.page, spec.label);
+  if (listener_) w->start_record = listener_->page_loading(spec.label);
   webkit_web_view_load_uri(w->view, w->page_uri.c_str());
   gtk_widget_realize(w->window);
   gdk_window_set_override_redirect(gtk_widget_get_window(w->window), TRUE);

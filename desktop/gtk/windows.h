@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,8 @@ struct GtkPlatform::Window {
   int own_width = 0;          // logical pixels
   int own_height = 0;
   std::string page_uri;  // loaded again when the web process dies
+  // Delivered with the page's first load, then gone (a reload asks for its data itself).
+  std::shared_ptr<StartRecord> start_record;
   // When the web process died under this window, oldest first, within the crash-loop window.
   std::deque<gint64> crashes;
 };

@@ -189,6 +189,11 @@ std::future<HeadlessPlatform::PageAnswer> HeadlessPlatform::send_page_message(
   return answer;
 }
 
+std::shared_ptr<StartRecord> HeadlessPlatform::page_loads(std::string_view label) {
+  PlatformListener* target = listener();
+  return target ? target->page_loading(label) : nullptr;
+}
+
 void HeadlessPlatform::user_moves_window(std::string_view label, const Rect& rect) {
   bool resized = false;
   {

@@ -110,6 +110,8 @@ class HeadlessPlatform : public Platform {
   // False when no notification with `id` was shown (nothing is delivered then).
   bool click_notification(std::uint64_t id);
   void second_launch(std::vector<std::string> args);
+  // The page of window `label` starts loading: the listener's start record for it, if any.
+  std::shared_ptr<StartRecord> page_loads(std::string_view label);
 
   // ---- Platform ------------------------------------------------------------------------
   void set_listener(PlatformListener* listener) override;

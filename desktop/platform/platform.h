@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/util/result.h"
+#include "desktop/platform/start_record.h"
 
 namespace kestro {
 
@@ -182,6 +183,10 @@ class PlatformListener {
   virtual void notification_clicked(std::uint64_t id) = 0;
   // Another launch of the program handed over its arguments (without the program name).
   virtual void second_launch(std::vector<std::string> args) = 0;
+  // Window `label` was created and its page starts loading: the listener may start preparing
+  // the page's start record, which the backend then delivers with the page (none: the page
+  // asks for everything itself). Must return at once.
+  virtual std::shared_ptr<StartRecord> page_loading(std::string_view /*label*/) { return nullptr; }
 };
 
 // Whether this process is the program's one instance for the user.

@@ -1,8 +1,9 @@
 // The program over the headless backend: which windows start-up opens, single instance and
 // --quit, a store that cannot be opened, the exit rules, and the routing of everything the
 // platform reports (page messages answered later, close requests, tray, shortcut, second
-// launches). Invariant defended: a page message always gets exactly one answer, and the
-// placement is saved on every explicit exit.
+// launches), and the pages' start records. Invariants defended: a page message always gets
+// exactly one answer, the placement is saved on every explicit exit, and an event is never lost
+// to a page that drew its first frame from a start record.
 #include "desktop/app/program.h"
 
 #include <chrono>
@@ -14,6 +15,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/store/preferences.h"
 #include "core/testing/test_store.h"
@@ -150,6 +152,47 @@ TEST(PageReplyTest, AnswersOnceAndNeverLeavesThePageWaiting) {
   }
   { PageReply dropped(record); }
   EXPECT_THAT(answers, ElementsAre("ok 1", "error no reply"));
+}
+
+TEST(StartRecordTest, EveryWaiterGetsTheFirstFinishOnce) {
+  StartRecord record;
+  std::vector<std::string> seen;
+  auto note = [&seen](const std::optional<std::string>& json) {
+    seen.push_back(json.value_or("<none>"));
+  };
+  record.when_finished(note);
+  record.finish("{}");
+  record.finish(std::nullopt);
+  record.when_finished(note);
+  EXPECT_THAT(seen, ElementsAre("{}", "{}"));
+
+  StartRecord failed;
+  failed.finish(std::nullopt);
+  failed.when_finished(note);
+  EXPECT_EQ(seen.back(), "<none>");
+}
+
+TEST(StartRecordTest, IsInlinedAsDataThatNoTextCanEndOrEscape) {
+  const std::string element = R"(<script type="application/json" id="kestro-start">)";
+  struct Case {
+    std::string html;
+    std::string json;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"<html><head><title>K</title></head><body></body></html>", R"({"a":1})",
+       "<html><head><title>K</title>" + element + R"({"a":1}</script></head><body></body></html>)"},
+      // A task titled so cannot close the element, nor open a comment that hides its end.
+      {"<head></head>", R"({"t":"</script><!--<script>"})",
+       "<head>" + element + R"({"t":"\u003c/script>\u003c!--\u003cscript>"}</script></head>)"},
+      {"<body></body>", "{}", "<body></body>" + element + "{}</script>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(inline_start_record(c.html, c.json), c.expected);
+  // Still the same JSON once parsed.
+  const std::string inlined = inline_start_record("</head>", R"({"t":"a<b"})");
+  const std::size_t from = element.size();
+  const auto parsed = nlohmann::json::parse(inlined.substr(from, inlined.find("</script>") - from));
+  EXPECT_EQ(parsed["t"], "a<b");
 }
 
 TEST(HeadlessLoopTest, RunsPostedTasksInOrderUntilTheFirstQuit) {
@@ -377,6 +420,71 @@ TEST_F(ProgramTest, PageMessagesAreAnsweredFromTheWorkers) {
   HeadlessPlatform idle;
   const auto early = idle.send_page_message("main", "get_today", "{}").get();
   EXPECT_FALSE(early.ok);
+}
+
+std::optional<std::string> finished(const std::shared_ptr<StartRecord>& record) {
+  auto done = std::make_shared<std::promise<std::optional<std::string>>>();
+  record->when_finished([done](const std::optional<std::string>& json) { done->set_value(json); });
+  return done->get_future().get();
+}
+
+TEST_F(ProgramTest, APageStartRecordHoldsWhatItsFirstCommandsWouldAnswer) {
+  run({}, [this](AppRuntime& runtime) {
+    ASSERT_TRUE(
+        runtime.call("main", "add_task", R"({"task":{"title":"Tea"}})").ok);
+    for (const char* label : {"main", "float"}) {
+      std::shared_ptr<StartRecord> record = platform_.page_loads(label);
+      ASSERT_TRUE(record) << label;
+      const auto json = finished(record);
+      ASSERT_TRUE(json) << label;
+      const auto settings = platform_.send_page_message(label, "get_app_settings", "{}").get();
+      const auto today =
+          platform_.send_page_message(label, "get_today", R"({"available":null})").get();
+      ASSERT_TRUE(settings.ok && today.ok);
+      EXPECT_EQ(nlohmann::json::parse(*json),
+                nlohmann::json({{"settings", nlohmann::json::parse(settings.text)},
+                                {"today", nlohmann::json::parse(today.text)}}))
+          << label;
+      EXPECT_THAT(*json, HasSubstr("Tea"));
+    }
+  });
+}
+
+TEST_F(ProgramTest, EventsBetweenAStartRecordAndThePagesFirstMessageReachThePageAgain) {
+  std::vector<std::string> before_record, missed, replayed, later;
+  run({}, [&](AppRuntime& runtime) {
+    auto events_since = [this](std::size_t from) {
+      const auto all = platform_.broadcast_events();
+      return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    };
+    ASSERT_TRUE(runtime.call("main", "add_task", R"({"task":{"title":"Old"}})").ok);
+    before_record = platform_.broadcast_events();
+    // The record is made; the page is not listening yet while these change the data twice
+    // and the settings once.
+    ASSERT_TRUE(finished(platform_.page_loads("main")));
+    ASSERT_TRUE(runtime.call("main", "add_task", R"({"task":{"title":"New"}})").ok);
+    ASSERT_TRUE(runtime.call("main", "update_app_settings", R"({"patch":{"theme":"dark"}})").ok);
+    ASSERT_TRUE(runtime.call("main", "add_task", R"({"task":{"title":"Newer"}})").ok);
+    missed = events_since(before_record.size());
+    // Its first message: it listens now, and hears each missed event once more.
+    std::size_t mark = platform_.broadcast_events().size();
+    ASSERT_TRUE(platform_.send_page_message("main", "window_ready", "{}").get().ok);
+    replayed = events_since(mark);
+    // Only once; and a page with no record has nothing to hear again.
+    mark = platform_.broadcast_events().size();
+    ASSERT_TRUE(platform_.send_page_message("main", "window_ready", "{}").get().ok);
+    ASSERT_TRUE(platform_.send_page_message("float", "get_today", "{}").get().ok);
+    later = events_since(mark);
+  });
+  ASSERT_THAT(missed, ::testing::Contains("kestro://settings-changed"));
+  std::vector<std::string> distinct;
+  for (const std::string& event : missed) {
+    if (std::find(distinct.begin(), distinct.end(), event) == distinct.end()) {
+      distinct.push_back(event);
+    }
+  }
+  EXPECT_EQ(replayed, distinct);
+  EXPECT_THAT(later, ::testing::IsEmpty());
 }
 
 TEST_F(ProgramTest, QuitFromTheTrayOrASecondLaunchSavesThePlacement) {
