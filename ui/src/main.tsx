@@ -5,6 +5,7 @@ import { createCommands } from './shell/commands';
 import { CommandsContext } from './shell/context';
 import { absentTransport, webkitTransport } from './shell/transport';
 import { installPageGuards } from './shell/guards';
+import { takeStartRecord } from './shell/startRecord';
 import { MainApp } from './shell/MainApp';
 import { FloatApp } from './screens/float/FloatApp';
 
@@ -17,11 +18,13 @@ installPageGuards(document);
 document.fonts?.load('400 15px "Inter Variable"', 'Aa').catch(() => undefined);
 document.fonts?.load('350 38px "Newsreader Variable"', 'Aa').catch(() => undefined);
 
+const start = takeStartRecord(document);
+if (start.settings && start.today) performance.mark?.('kestro-start-record');
 const commands = createCommands(webkitTransport() ?? absentTransport);
 const root = document.getElementById('root');
 if (root) {
   render(
-    <CommandsContext.Provider value={commands}>{label === 'float' ? <FloatApp /> : <MainApp />}</CommandsContext.Provider>,
+    <CommandsContext.Provider value={commands}>{label === 'float' ? <FloatApp start={start} /> : <MainApp start={start} />}</CommandsContext.Provider>,
     root,
   );
 }

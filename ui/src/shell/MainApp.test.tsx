@@ -42,6 +42,35 @@ function mainBackend(settings: Partial<AppSettings> = {}) {
 }
 
 describe('main application', () => {
+  it('draws Today from the start record in its first frame, asking for neither, and follows changes', async () => {
+    const backend = mainBackend();
+    const start = { settings: appSettings({ theme: 'dark' }), today: todayView({ greetingKey: 'greeting.evening' }) };
+    renderWith(backend, <MainApp start={start} />);
+    // Drawn by the render itself, before any reply could have come back.
+    expect(screen.getByRole('navigation')).toBeTruthy();
+    expect(screen.getByText('Good evening.')).toBeTruthy();
+    expect(document.documentElement.dataset.theme).toBe('dark');
+    await waitFor(() => expect(backend.callsOf('window_ready')).toHaveLength(1));
+    expect(backend.callsOf('get_app_settings')).toHaveLength(0);
+    expect(backend.callsOf('get_today')).toHaveLength(0);
+
+    await act(async () => {
+      fireEvent('kestro://data-changed');
+      fireEvent('kestro://settings-changed');
+    });
+    await waitFor(() => expect(screen.getByText('Good morning.')).toBeTruthy());
+    expect(backend.callsOf('get_today')).toEqual([{ available: null }]);
+    expect(backend.callsOf('get_app_settings')).toHaveLength(1);
+  });
+
+  it('asks for what the start record lacks', async () => {
+    const backend = mainBackend();
+    renderWith(backend, <MainApp start={{ settings: appSettings() }} />);
+    await waitFor(() => expect(screen.getByText('Good morning.')).toBeTruthy());
+    expect(backend.callsOf('get_today')).toEqual([{ available: null }]);
+    expect(backend.callsOf('get_app_settings')).toHaveLength(0);
+  });
+
   it('reports ready once, however often settings and today are fetched again', async () => {
     const backend = mainBackend();
     renderWith(backend, <MainApp />);

@@ -14,13 +14,15 @@ import { ignoreFailure } from './commands';
 import { useCommands } from './context';
 import { useEvent } from './events';
 import { useAppSettings, useLanguage, useTheme, useToday, useWindowReady } from './state';
+import type { StartRecord } from './startRecord';
 
 export type View = 'today' | 'tasks' | 'settings';
 
-export function MainApp() {
+/** `start`: what the native side delivered with the page, so the first frame needs no reply. */
+export function MainApp(props: { start?: StartRecord }) {
   const commands = useCommands();
-  const settings = useAppSettings(commands);
-  const today = useToday(commands);
+  const settings = useAppSettings(commands, props.start?.settings);
+  const today = useToday(commands, props.start?.today);
   const translation = useLanguage(settings);
   const dark = useTheme(commands, settings);
   const [view, setView] = useState<View>('today');

@@ -8,11 +8,17 @@ import { ignoreFailure, type Commands } from './commands';
 import { useEvent } from './events';
 import type { AppSettings, AvailableMinutes, Preferences, ThemeSetting, TodayView } from './records';
 
-export function useAppSettings(commands: Commands): AppSettings | null {
-  const [settings, setSettings] = useState<AppSettings | null>(null);
+/**
+ * Settings from the start record when there is one (nothing is asked then), else asked for as
+ * soon as the page is mounted, not after its first (empty) frame is painted.
+ */
+export function useAppSettings(commands: Commands, initial?: AppSettings): AppSettings | null {
+  const [settings, setSettings] = useState<AppSettings | null>(initial ?? null);
   const fetchSettings = useLatestOnly(() => commands.getAppSettings(), setSettings);
-  // Asked for as soon as the page is mounted, not after its first (empty) frame is painted.
-  useLayoutEffect(fetchSettings, []);
+  const seeded = useRef(initial !== undefined);
+  useLayoutEffect(() => {
+    if (!seeded.current) fetchSettings();
+  }, []);
   useEvent('kestro://settings-changed', fetchSettings);
   return settings;
 }
@@ -23,11 +29,19 @@ export interface TodayState {
   setAvailable(minutes: AvailableMinutes): void;
 }
 
-export function useToday(commands: Commands): TodayState {
-  const [view, setView] = useState<TodayView | null>(null);
+/** Today's view with no available time from the start record when there is one, else asked for. */
+export function useToday(commands: Commands, initial?: TodayView): TodayState {
+  const [view, setView] = useState<TodayView | null>(initial ?? null);
   const [available, setAvailable] = useState<AvailableMinutes>(null);
   const fetchToday = useLatestOnly(() => commands.getToday(available), setView);
-  useLayoutEffect(fetchToday, [available]);
+  const seeded = useRef(initial !== undefined);
+  useLayoutEffect(() => {
+    if (seeded.current) {
+      seeded.current = false; // a later choice of minutes asks as always
+      return;
+    }
+    fetchToday();
+  }, [available]);
   useEvent('kestro://data-changed', fetchToday);
   return { view, available, setAvailable };
 }
@@ -82,7 +96,8 @@ export function useTheme(commands: Commands, settings: AppSettings | null): bool
   const systemDark = useSystemDark();
   const dark = isDark(settings?.theme, systemDark);
   const known = settings !== null;
-  useEffect(() => {
+  // Before the frame is painted: a page drawn from its start record shows its theme at once.
+  useLayoutEffect(() => {
     if (!known) return;
     document.documentElement.dataset.theme = dark ? 'dark' : 'light';
     commands.applyWindowTheme(dark).catch(ignoreFailure);

@@ -7,6 +7,7 @@ import { useCommands } from '../../shell/context';
 import type { AppSettings, TodayView } from '../../shell/records';
 import { useAppSettings, useLanguage, useTheme, useToday, useWindowReady, type TodayState } from '../../shell/state';
 import { startWindowDrag, type WindowEdge } from '../../shell/transport';
+import type { StartRecord } from '../../shell/startRecord';
 import { useNextAction } from '../today/nextAction';
 import { FloatDaily, FloatMicro } from './FloatLayouts';
 
@@ -15,10 +16,10 @@ export const LOADING_HEIGHT = 120;
 /** Presses on these keep their own meaning; anywhere else a press moves the window. */
 const INTERACTIVE = 'button, input, textarea, select, a, [role="checkbox"]';
 
-export function FloatApp(props: { startDrag?: (edge?: WindowEdge) => void }) {
+export function FloatApp(props: { startDrag?: (edge?: WindowEdge) => void; start?: StartRecord }) {
   const commands = useCommands();
-  const settings = useAppSettings(commands);
-  const today = useToday(commands);
+  const settings = useAppSettings(commands, props.start?.settings);
+  const today = useToday(commands, props.start?.today);
   const translation = useLanguage(settings);
   const dark = useTheme(commands, settings);
   const loaded = settings !== null && today.view !== null;
