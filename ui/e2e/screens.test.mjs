@@ -30,7 +30,8 @@ describe('a first day', () => {
   it('starts with the greeting and the plan suggestion', async () => {
     await app.waitForText('.greeting', 'Good morning.');
     assert.equal(await headline(), 'What have you been putting off?');
-    // Marks the page sets: its script starting, its first frame with content, window_ready sent.
+    // Marks the page sets: its script starting, its start record taken, its first frame with
+    // content, window_ready sent.
     await app.session.wait(
       () => app.session.executeScript("return performance.getEntriesByName('kestro-window-ready').length > 0"),
       10000,
@@ -39,8 +40,9 @@ describe('a first day', () => {
       "return Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, Math.round(m.startTime)]))",
     );
     console.log(
-      `figure: navigation start to window ready ${marks['kestro-window-ready']} ms ` +
-        `(script running at ${marks['kestro-script-start']} ms, content drawn at ${marks['kestro-content-drawn']} ms)`,
+      `figure: navigation start to window ready ${marks['kestro-window-ready']} ms (goal < 80 ms) ` +
+        `(script running at ${marks['kestro-script-start']} ms, content drawn at ${marks['kestro-content-drawn']} ms, ` +
+        `${'kestro-start-record' in marks ? 'from the start record' : 'after asking'})`,
     );
   });
 
