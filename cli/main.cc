@@ -6,7 +6,6 @@
 //
 // Output is gathered and written once at the end, by length; a failed write is an error
 // (exit 1) and a reader that went away ends the program quietly, as Unix tools do.
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,34 +44,12 @@ bool colour_wanted(ColourMode mode) {
          !(term != nullptr && std::strcmp(term, "dumb") == 0);
 }
 
-// The "language" setting read without opening the store for writing, for the texts written
-// before or instead of a command (help, usage errors): a missing or unreadable file gives
-// "system", so the locale decides.
-std::string peek_language_setting(const std::filesystem::path& dir) {
-  std::error_code ec;
-  const std::filesystem::path file = dir / "kestro.db";
-  if (!std::filesystem::is_regular_file(file, ec)) return "system";
-  sqlite3* db = nullptr;
-  std::string setting = "system";
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM local_setting WHERE key = ?1", -1, &stmt,
-                           nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(stmt, 1, "language", -1, SQLITE_STATIC);
-      if (sqlite3_step(stmt) == SQLITE_ROW) {
-        setting = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-      }
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close_v2(db);
-  return setting;
-}
-
 std::string peek_language(const std::optional<std::string>& data_dir) {
   const std::filesystem::path dir =
       data_dir ? std::filesystem::path(*data_dir) : default_data_dir();
-  return resolve_language(peek_language_setting(dir), environment_locale());
+  // Read without opening the store, for the texts written before or instead of a command
+  // (help, usage errors): no setting leaves it to the locale.
+  return resolve_language(peek_setting(dir, "language").value_or("system"), environment_locale());
 }
 
 // --data-dir as typed, for the language of a usage error; the options did not parse.

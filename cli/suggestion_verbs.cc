@@ -1,5 +1,6 @@
 // now, done, later and not-today: the Today card in the terminal. `now` remembers what it
 // showed; the answers go to exactly that suggestion, and only while it is still current.
+#include <optional>
 #include <string>
 
 #include "cli/program.h"
@@ -34,20 +35,26 @@ Json alternatives_of(const Json& today) {
   return alternatives != next->end() && alternatives->is_array() ? *alternatives : Json::array();
 }
 
-// Whether `key` is still offered by the Today view: as its suggestion or an alternative.
-bool offered(const Json& today, const std::string& key) {
-  if (key.empty()) return false;
-  if (member_text(primary_of(today), "key") == key) return true;
+// The Today view's record of `key`, as its suggestion or an alternative; none when it no
+// longer offers it.
+std::optional<Json> offered(const Json& today, const std::string& key) {
+  if (key.empty()) return std::nullopt;
+  if (member_text(primary_of(today), "key") == key) return primary_of(today);
   for (const Json& alternative : alternatives_of(today)) {
-    if (member_text(alternative, "key") == key) return true;
+    if (member_text(alternative, "key") == key) return alternative;
   }
-  return false;
+  return std::nullopt;
 }
 
-// Kinds the card offers answers for; "plan" takes only "not today", "rest" none.
-bool answerable(std::string_view kind) {
-  return kind == "task" || kind == "move" || kind == "health" || kind == "good" ||
-         kind == "break" || kind == "plan";
+// Whether the suggestion takes `answer` (an event type of respond), as its record says.
+bool takes(const Json& suggestion, std::string_view answer) {
+  if (!suggestion.is_object()) return false;
+  auto answers = suggestion.find("answers");
+  if (answers == suggestion.end() || !answers->is_array()) return false;
+  for (const Json& taken : *answers) {
+    if (taken.is_string() && taken.get<std::string>() == answer) return true;
+  }
+  return false;
 }
 
 // Shows `today` with `primary` as its suggestion and remembers it as shown.
@@ -61,16 +68,22 @@ int show(Program& program, Json today, const Json& primary, const Json& alternat
   return kExitOk;
 }
 
-// The suggestion shown last, if the Today view still offers it; else the failure's status.
+// The suggestion shown last, if the Today view still offers it, with the answers the view's
+// own record of it takes (a record shown by an older kestro-cli has none); else the failure's
+// status.
 Result<Shown, int> current_shown(Program& program) {
   auto shown = last_shown(program.data_dir);
   if (!shown) return unexpected(program.fail(program.text("error.nothingShown")));
   auto today = program.call("get_today", get_today_args(shown->available));
   if (!today) return unexpected(program.fail(today.error()));
-  if (!offered(*today, member_text(shown->suggestion, "key"))) {
+  auto current = offered(*today, member_text(shown->suggestion, "key"));
+  if (!current) {
     return unexpected(program.fail(
         program.text("error.noLongerCurrent",
                      {{"headline", render_headline(shown->suggestion, program.style)}})));
+  }
+  if (shown->suggestion.is_object() && current->is_object()) {
+    shown->suggestion["answers"] = current->value("answers", Json::array());
   }
   return *shown;
 }
@@ -86,8 +99,7 @@ int pick_alternative(Program& program, const Options& options) {
         program.text("error.noAlternative", {{"pick", std::to_string(*options.pick)}}));
   }
   const Json chosen = shown->alternatives[index];
-  const std::string kind = member_text(shown->suggestion, "kind");
-  if (answerable(kind) && kind != "plan") {
+  if (takes(shown->suggestion, "replace")) {
     auto answered = program.call(
         "respond", {{"key", member_text(shown->suggestion, "key")}, {"eventType", "replace"}});
     if (!answered) return program.fail(answered.error());
@@ -114,25 +126,24 @@ int run_answer(Program& program, const Options& options) {
   auto shown = current_shown(program);
   if (!shown) return shown.error();
   const Json& suggestion = shown->suggestion;
-  const std::string kind = member_text(suggestion, "kind");
   const std::string headline = render_headline(suggestion, program.style);
 
   std::string event_type;
   switch (options.verb) {
     case Verb::kDone:
-      if (!answerable(kind) || kind == "plan") {
+      if (!takes(suggestion, "complete")) {
         return program.fail(program.text("error.notDoneable", {{"headline", headline}}));
       }
       event_type = "complete";
       break;
     case Verb::kLater:
-      if (!answerable(kind) || kind == "plan") {
+      if (!takes(suggestion, "postpone")) {
         return program.fail(program.text("error.notLaterable", {{"headline", headline}}));
       }
       event_type = "postpone";
       break;
     default:
-      if (!answerable(kind)) {
+      if (!takes(suggestion, "dismiss")) {
         return program.fail(program.text("error.notDismissable", {{"headline", headline}}));
       }
       event_type = "dismiss";

@@ -2,12 +2,12 @@
 // edit, rm, restore). Every change goes through the command layer's own task commands.
 #include <string>
 
-#include "cli/data_access.h"
 #include "cli/dates.h"
 #include "cli/program.h"
 #include "cli/task_refs.h"
 #include "cli/terminal_text.h"
 #include "core/clock/clock.h"
+#include "core/store/tasks.h"
 
 namespace kestro::cli {
 namespace {

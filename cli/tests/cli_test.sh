@@ -105,6 +105,17 @@ no_quiet "$work/fresh-en"
 run "$work/fresh-en" now
 check "the plan suggestion" contains "$out" "What have you been putting off?"
 check "with its reason" contains "$out" "You have no tasks yet, so this is the most useful first step."
+# The plan suggestion takes only "not today": what the suggestion's record says it takes.
+run "$work/fresh-en" done
+check "done on the plan suggestion exits 1" \
+  holds '[ "$rc" -eq 1 ] && contains "$err" "cannot be marked done"'
+run "$work/fresh-en" later
+check "later on the plan suggestion exits 1" \
+  holds '[ "$rc" -eq 1 ] && contains "$err" "cannot be put off"'
+run "$work/fresh-en" not-today
+check "not-today on the plan suggestion exits 0" [ "$rc" -eq 0 ]
+run "$work/fresh-en" now
+check "and sets it aside for the day" holds '! contains "$out" "What have you been putting off?"'
 
 no_quiet "$work/fresh-hr"
 run "$work/fresh-hr" call update_app_settings '{"patch":{"language":"hr"}}'

@@ -50,6 +50,7 @@ struct DayLoad {
 
 OrderedJson to_json(const EasyOffer& offer) {
   OrderedJson out = OrderedJson::object();
+  out["key"] = offer.key;
   out["reasonKey"] = offer.reason_key;
   out["params"] = offer.params;
   return out;
@@ -190,11 +191,13 @@ bool easy_plan_available(const RecommendationContext& ctx) {
 std::optional<EasyOffer> easy_offer(const RecommendationContext& ctx) {
   if (ctx.easy_day_active || is_quiet(ctx)) return std::nullopt;
   Suppressions suppressed(ctx);
-  if (suppressed.key(dated_key("easy", ctx.today))) return std::nullopt;
+  std::string key = dated_key("easy", ctx.today);
+  if (suppressed.key(key)) return std::nullopt;
 
   const DueLoad due = due_load(ctx, suppressed);
   if (due.count <= 1) return std::nullopt;
   EasyOffer offer;
+  offer.key = std::move(key);
   if (due.minutes > minutes_left(ctx)) {
     offer.reason_key = "next.easy.offer.overloaded";
     offer.params["dueMinutes"] = due.minutes;

@@ -47,8 +47,10 @@ struct EasyPlan {
   bool available = false;  // the plan would change anything
 };
 
-// The offer on the Today screen. JSON: `reasonKey`, `params` (a contract with the interface).
+// The offer on the Today screen. JSON: `key`, `reasonKey`, `params` (a contract with the
+// interface, which answers "not today" by passing `key` to respond).
 struct EasyOffer {
+  std::string key;         // the recommendation key, "easy:" + today
   std::string reason_key;  // "next.easy.offer.overloaded" or "next.easy.offer.pile"
   OrderedJson params = OrderedJson::object();
 

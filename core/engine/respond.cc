@@ -4,8 +4,11 @@
 // the event, the task or win it changes and the plan's completion stand or fall together.
 #include "core/engine/respond.h"
 
+#include <algorithm>
+
 #include "core/engine/plan.h"
 #include "core/engine/recommendation_events.h"
+#include "core/engine/suggestion.h"
 #include "core/engine/task_actions.h"
 #include "core/store/task_rows.h"
 
@@ -44,9 +47,17 @@ StoreResult<void> respond(sql::Transaction& tx, Store& store, const LocalNow& cl
   }
   const std::string kind = key.substr(0, colon);
   const std::string rest = key.substr(colon + 1);
-  if (kind == "rest") return unexpected(StoreError::invalid("rest needs no response"));
+  const auto answers = suggestion_answers(kind);
+  if (answers && answers->empty()) {
+    return unexpected(StoreError::invalid("rest needs no response"));
+  }
 
-  if (event_type == "complete") return complete_by_kind(tx, store, clock, key, kind, rest);
+  if (event_type == "complete") {
+    if (!answers || std::ranges::find(*answers, "complete") == answers->end()) {
+      return unexpected(StoreError::invalid("this suggestion cannot be completed"));
+    }
+    return complete_by_kind(tx, store, clock, key, kind, rest);
+  }
 
   std::optional<EpochMs> until;
   if (event_type == "postpone" || event_type == "replace") {

@@ -2,6 +2,18 @@
 
 namespace kestro {
 
+std::optional<std::span<const std::string_view>> suggestion_answers(std::string_view kind) {
+  // Event types and their order are a contract with the interface.
+  static constexpr std::string_view kAll[] = {"complete", "postpone", "dismiss", "replace"};
+  static constexpr std::string_view kDismissOnly[] = {"dismiss"};
+  if (kind == "task" || kind == "move" || kind == "health" || kind == "good" || kind == "break") {
+    return std::span<const std::string_view>(kAll);
+  }
+  if (kind == "plan") return std::span<const std::string_view>(kDismissOnly);
+  if (kind == "rest") return std::span<const std::string_view>();
+  return std::nullopt;
+}
+
 OrderedJson to_json(const Suggestion& suggestion) {
   // Member names and order: a contract with the interface.
   OrderedJson out = OrderedJson::object();
@@ -14,6 +26,11 @@ OrderedJson to_json(const Suggestion& suggestion) {
   out["params"] = suggestion.params;
   out["minutes"] = json_or_null(suggestion.minutes);
   out["repeats"] = suggestion.repeats;
+  OrderedJson answers = OrderedJson::array();
+  if (auto taken = suggestion_answers(suggestion.kind)) {
+    for (std::string_view answer : *taken) answers.push_back(answer);
+  }
+  out["answers"] = std::move(answers);
   return out;
 }
 

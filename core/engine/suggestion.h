@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/util/json.h"
@@ -35,6 +37,14 @@ struct NextAction {
   bool operator==(const NextAction&) const = default;
 };
 
+// The answers a suggestion of `kind` takes, in the card's order: "complete", "postpone",
+// "dismiss", "replace" (the event types of respond). The page and the terminal offer exactly
+// these, from the suggestion's "answers" member. "rest" takes none, "plan" only "dismiss".
+// None for a kind that no suggestion has: respond records setting aside any such key (the
+// easy-day offer's, another client's) but never completes one.
+std::optional<std::span<const std::string_view>> suggestion_answers(std::string_view kind);
+
+// The members above in order, then `answers`: what the kind takes (suggestion_answers).
 OrderedJson to_json(const Suggestion& suggestion);
 OrderedJson to_json(const NextAction& next);
 

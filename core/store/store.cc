@@ -13,6 +13,7 @@
 #include "core/store/store.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +168,33 @@ StoreResult<void> set_setting(Store& store, std::string_view key, std::string_vi
       auto stmt, store.db().prepare("INSERT INTO local_setting (key, value) VALUES (?1, ?2) "
                                     "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
   return stmt.bind(1, key).bind(2, value).run();
+}
+
+std::optional<std::string> peek_setting(const std::filesystem::path& data_dir,
+                                        std::string_view key) {
+  std::error_code ec;
+  const std::filesystem::path file = data_dir / kDataFileName;
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  // A connection of its own rather than sql::Connection: no busy wait (a locked file gives
+  // none at once) and no statement cache for a single read.
+  sqlite3* db = nullptr;
+  std::optional<std::string> value;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM local_setting WHERE key = ?1", -1, &stmt,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC) ==
+            SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+      if (const unsigned char* text = sqlite3_column_text(stmt, 0)) {
+        value = std::string(reinterpret_cast<const char*>(text),
+                            static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+      }
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close_v2(db);
+  return value;
 }
 
 }  // namespace kestro

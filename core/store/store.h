@@ -91,4 +91,12 @@ StoreResult<std::optional<std::string>> get_setting(Store& store, std::string_vi
 // Inserts the setting or replaces its value.
 StoreResult<void> set_setting(Store& store, std::string_view key, std::string_view value);
 
+// The value of a local setting read straight from the data file in `data_dir`, for texts
+// written before the store is opened or instead of opening it. Read-only and creates nothing:
+// no folder, no file, no schema. None when the file or the row is missing, and when the file
+// cannot be read at once (locked by a writer, corrupt, not a database): the caller then falls
+// back as if it were never set. Needs no store and no store lock.
+std::optional<std::string> peek_setting(const std::filesystem::path& data_dir,
+                                        std::string_view key);
+
 }  // namespace kestro

@@ -138,6 +138,23 @@ StoreResult<TaskLists> get_tasks(Store& store) {
   return lists;
 }
 
+StoreResult<std::vector<std::string>> all_task_ids(Store& store) {
+  return sql::read_rows(store.db(), "SELECT id FROM task", sql::first_text);
+}
+
+StoreResult<std::optional<NewTask>> task_fields(Store& store, const std::string& id) {
+  const std::string columns = kTaskColumns;
+  KESTRO_ASSIGN_OR_RETURN(
+      auto task,
+      sql::read_row(store.db(),
+                    "SELECT " + columns + " WHERE task.id = ?1 AND task.deleted_at IS NULL",
+                    read_task, id));
+  if (!task) return std::optional<NewTask>();
+  return std::optional<NewTask>(NewTask{std::move(task->title), task->importance,
+                                        std::move(task->due_date), task->estimate_minutes,
+                                        std::move(task->repeat)});
+}
+
 StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::string& id,
                               const NewTask& task) {
   return sql::in_write_transaction(

@@ -72,6 +72,11 @@ Result<NewTask, std::string> decode_new_task(const Json& value);
 StoreResult<std::string> validate_task(const NewTask& task);
 
 StoreResult<TaskLists> get_tasks(Store& store);
+// The id of every task, deleted ones included, in no particular order.
+StoreResult<std::vector<std::string>> all_task_ids(Store& store);
+// The editable fields of a task that is not deleted (open or done); none, not an error, when
+// there is no such task.
+StoreResult<std::optional<NewTask>> task_fields(Store& store, const std::string& id);
 // Replaces all five fields (the repeat too) of an open or done task in one write
 // transaction; NotFound for a missing or deleted task.
 StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::string& id,

@@ -1,7 +1,6 @@
 #include "desktop/app/launch_messages.h"
 
-#include <sqlite3.h>
-
+#include "core/store/store.h"
 #include "core/util/text.h"
 #include "desktop/i18n/translate.h"
 #include "desktop/platform/user_locale.h"
@@ -82,31 +81,6 @@ std::string message(std::string_view language, std::string_view key, const Json&
   return std::string(key);
 }
 
-// Read-only, and nothing at all when the file does not exist: a launch that ends before the
-// store opens must leave no trace.
-std::string peek_language_setting(const std::filesystem::path& dir) {
-  std::error_code ec;
-  const std::filesystem::path file = dir / "kestro.db";
-  if (!std::filesystem::is_regular_file(file, ec)) return "system";
-  sqlite3* db = nullptr;
-  std::string setting = "system";
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM local_setting WHERE key = ?1", -1, &stmt,
-                           nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(stmt, 1, "language", -1, SQLITE_STATIC);
-      if (sqlite3_step(stmt) == SQLITE_ROW) {
-        if (const unsigned char* text = sqlite3_column_text(stmt, 0)) {
-          setting = reinterpret_cast<const char*>(text);
-        }
-      }
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close_v2(db);
-  return setting;
-}
-
 std::string without_controls(std::string_view text) {
   std::string out;
   for (std::size_t at = 0; at < text.size();) {
@@ -125,7 +99,10 @@ std::string without_controls(std::string_view text) {
 }  // namespace
 
 std::string launch_language(const std::filesystem::path& data_dir) {
-  return resolve_language(peek_language_setting(data_dir), user_locale_name(process_environment));
+  // Read-only, and nothing at all when the file does not exist: a launch that ends before the
+  // store opens must leave no trace.
+  return resolve_language(peek_setting(data_dir, "language").value_or("system"),
+                          user_locale_name(process_environment));
 }
 
 std::string launch_help(std::string_view language) {

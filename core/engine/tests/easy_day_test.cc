@@ -263,7 +263,7 @@ TEST(EasyOffer, WhenTheDueWorkOutgrowsTheDay) {
        1220,
        {},
        false,
-       EasyOffer{"next.easy.offer.overloaded", J{{"dueMinutes", 120}}}},
+       EasyOffer{"easy:2025-03-10", "next.easy.offer.overloaded", J{{"dueMinutes", 120}}}},
       {"120 due minutes, 200 left",
        {task("a", kToday, 60), task("b", "2025-03-01", 60)},
        1120,
@@ -275,7 +275,7 @@ TEST(EasyOffer, WhenTheDueWorkOutgrowsTheDay) {
        600,
        {},
        false,
-       EasyOffer{"next.easy.offer.pile", J{{"count", 3}}}},
+       EasyOffer{"easy:2025-03-10", "next.easy.offer.pile", J{{"count", 3}}}},
       {"one due task, however long",
        {task("a", kToday, 1440), task("b", "2025-03-11", 60)},
        600,
@@ -305,7 +305,7 @@ TEST(EasyOffer, WhenTheDueWorkOutgrowsTheDay) {
        600,
        {"easy:2025-03-09"},
        false,
-       EasyOffer{"next.easy.offer.pile", J{{"count", 3}}}},
+       EasyOffer{"easy:2025-03-10", "next.easy.offer.pile", J{{"count", 3}}}},
       {"already applied",
        {task("a", kToday), task("b", kToday), task("c", kToday)},
        600,
@@ -319,16 +319,16 @@ TEST(EasyOffer, WhenTheDueWorkOutgrowsTheDay) {
     for (const std::string& key : c.suppressed) suppress(ctx, key);
     EXPECT_EQ(easy_offer(ctx), c.expected) << c.name;
   }
-  EXPECT_EQ(to_json(EasyOffer{"next.easy.offer.pile", J{{"count", 3}}}).dump(),
-            R"({"reasonKey":"next.easy.offer.pile","params":{"count":3}})");
+  EXPECT_EQ(to_json(EasyOffer{"easy:2025-03-10", "next.easy.offer.pile", J{{"count", 3}}}).dump(),
+            R"({"key":"easy:2025-03-10","reasonKey":"next.easy.offer.pile","params":{"count":3}})");
 }
 
 TEST(EasyPlan, EstimatesOfAnotherClientCannotOverflow) {
   const std::int64_t huge = std::numeric_limits<std::int64_t>::max();
   RecommendationContext ctx = context({task("a", "2025-03-09", huge), task("b", kToday, huge),
                                        task("c", kToday, huge), task("f", "2025-03-11", huge)});
-  EXPECT_EQ(easy_offer(ctx),
-            (EasyOffer{"next.easy.offer.overloaded", OrderedJson{{"dueMinutes", huge}}}));
+  EXPECT_EQ(easy_offer(ctx), (EasyOffer{"easy:2025-03-10", "next.easy.offer.overloaded",
+                                        OrderedJson{{"dueMinutes", huge}}}));
   EXPECT_EQ(plan_of(ctx).moves,
             (std::vector<EasyMove>{{"b", kToday, "2025-03-12"}, {"c", kToday, "2025-03-13"}}));
 }

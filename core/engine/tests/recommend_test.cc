@@ -890,7 +890,8 @@ TEST(SuggestionJson, MembersInContractOrder) {
   EXPECT_EQ(to_json(s).dump(),
             R"({"key":"task:a","kind":"task","taskId":"a","headlineKey":"next.task.headline",)"
             R"("detailKey":null,"reasonKey":"next.reason.best",)"
-            R"("params":{"title":"Pay rent","minutes":5},"minutes":5,"repeats":false})");
+            R"("params":{"title":"Pay rent","minutes":5},"minutes":5,"repeats":false,)"
+            R"("answers":["complete","postpone","dismiss","replace"]})");
   NextAction next{s, {}};
   next.primary.task_id.reset();
   next.primary.minutes.reset();
@@ -898,8 +899,29 @@ TEST(SuggestionJson, MembersInContractOrder) {
   EXPECT_EQ(to_json(next).dump(),
             R"({"primary":{"key":"task:a","kind":"task","taskId":null,)"
             R"("headlineKey":"next.task.headline","detailKey":null,)"
-            R"("reasonKey":"next.reason.best","params":{},"minutes":null,"repeats":false},)"
+            R"("reasonKey":"next.reason.best","params":{},"minutes":null,"repeats":false,)"
+            R"("answers":["complete","postpone","dismiss","replace"]},)"
             R"("alternatives":[]})");
+}
+
+// The answers are the kind's, whatever else the suggestion holds: the page and the terminal
+// offer exactly these.
+TEST(SuggestionJson, CarriesTheAnswersOfItsKind) {
+  const char* const all = R"(["complete","postpone","dismiss","replace"])";
+  const std::pair<const char*, const char*> cases[] = {
+      {"task", all},
+      {"move", all},
+      {"health", all},
+      {"good", all},
+      {"break", all},
+      {"rest", "[]"},
+      {"plan", R"(["dismiss"])"},
+  };
+  for (const auto& [kind, answers] : cases) {
+    Suggestion s;
+    s.kind = kind;
+    EXPECT_EQ(to_json(s)["answers"].dump(), answers) << kind;
+  }
 }
 
 // ---- Loading the context ---------------------------------------------------------------------

@@ -1,9 +1,12 @@
 #include "core/engine/respond.h"
 #include "core/engine/task_actions.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/engine/plan.h"
+#include "core/engine/suggestion.h"
 #include "core/store/preferences.h"
 #include "core/store/tasks.h"
 #include "core/testing/test_store.h"
@@ -63,6 +66,25 @@ TEST_F(RespondTest, RefusalsWriteNoEvent) {
   }
   EXPECT_EQ(events("1"), 0);
   EXPECT_EQ(query("SELECT status || postponed_count || version FROM task"), "open01");
+}
+
+// What a suggestion offers is what respond takes: a kind completes exactly when its
+// suggestions offer "complete", the others of its answers are recorded, and a kind that takes
+// no answer refuses them all.
+TEST_F(RespondTest, TheAnswersASuggestionOffersAreTaken) {
+  const std::string id = add("Report", std::nullopt);
+  for (const std::string kind :
+       {"task", "plan", "move", "health", "good", "break", "rest", "easy", "other"}) {
+    const std::string key = kind + ":" + (kind == "task" ? id : clock.today);
+    const auto answers = suggestion_answers(kind);
+    const bool completes = answers && std::ranges::find(*answers, "complete") != answers->end();
+    EXPECT_EQ(respond(store(), clock, key, "complete").has_value(), completes) << kind;
+    for (const char* other : {"postpone", "dismiss", "replace"}) {
+      const bool offered = answers && std::ranges::find(*answers, other) != answers->end();
+      if (offered) ok(key, other);
+      if (answers && answers->empty()) EXPECT_FALSE(respond(store(), clock, key, other)) << kind;
+    }
+  }
 }
 
 TEST_F(RespondTest, EachResponseRecordsItsSuppressionWindow) {

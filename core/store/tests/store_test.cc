@@ -301,6 +301,48 @@ TEST(OpenStore, UnusableDirectoryIsADatabaseError) {
   EXPECT_EQ(store.error().kind(), StoreError::Kind::Database);
 }
 
+std::set<std::string> entries_of(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Texts written before the store opens read one setting this way; whatever the folder holds,
+// the read adds nothing to it and answers at once.
+TEST(PeekSetting, ReadsAnExistingFileAndCreatesNothing) {
+  TempDir dir;
+  const auto absent = dir.path() / "absent";
+  EXPECT_EQ(peek_setting(absent, "language"), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(absent));
+
+  {
+    auto store = open_store(dir.path());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(peek_setting(dir.path(), "language"), std::nullopt) << "no row";
+    ASSERT_TRUE(set_setting(*store, "language", "hr"));
+    EXPECT_EQ(peek_setting(dir.path(), "language"), std::optional<std::string>("hr"))
+        << "while the store is open";
+  }
+  const auto before = entries_of(dir.path());
+  EXPECT_EQ(peek_setting(dir.path(), "language"), std::optional<std::string>("hr"));
+  EXPECT_EQ(peek_setting(dir.path(), "theme"), std::nullopt);
+  EXPECT_EQ(entries_of(dir.path()), before);
+
+  {
+    // A writer holding the file for itself: no waiting, no value.
+    RawDb writer(dir.path() / "kestro.db");
+    writer.exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;");
+    EXPECT_EQ(peek_setting(dir.path(), "language"), std::nullopt);
+    writer.exec("ROLLBACK;");
+  }
+
+  TempDir odd;
+  { std::ofstream(odd.path() / "kestro.db") << "not a database at all"; }
+  EXPECT_EQ(peek_setting(odd.path(), "language"), std::nullopt);
+}
+
 TEST(StoreErrorText, HasTheFourForms) {
   EXPECT_EQ(StoreError::invalid("title is empty").text(), "invalid input: title is empty");
   EXPECT_EQ(StoreError::not_found().text(), "not found");

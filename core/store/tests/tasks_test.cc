@@ -1,6 +1,10 @@
 #include "core/store/tasks.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
+
+#include "core/testing/test_store.h"
 
 namespace kestro {
 namespace {
@@ -158,6 +162,54 @@ TEST(TaskJson, MembersInContractOrderWithNulls) {
   EXPECT_EQ(json["done"][0]["completedAtMs"], 2000);
   EXPECT_EQ(json["done"][0]["dueDate"], nullptr);
   EXPECT_EQ(to_json(TaskLists{}).dump(), R"({"open":[],"done":[]})");
+}
+
+using TaskReadsTest = testing::StoreTest;
+
+// Rows as another client may leave them: a done task, a deleted one, a repeat rule whose
+// interval belongs only to "days", and a withdrawn rule.
+TEST_F(TaskReadsTest, FieldsOfLiveTasksAndTheIdsOfAll) {
+  exec(
+      "INSERT INTO task (id, title, importance, due_date, estimate_minutes, status, created_at, "
+      "updated_at, deleted_at, device_id) VALUES "
+      "('a', 'Tea', 2, '2026-03-10', 15, 'open', 1, 1, NULL, 'd'), "
+      "('b', 'Call', 1, NULL, NULL, 'done', 1, 1, NULL, 'd'), "
+      "('c', 'Gone', 1, NULL, NULL, 'open', 1, 1, 5, 'd'), "
+      "('e', 'Walk', 0, NULL, NULL, 'open', 1, 1, NULL, 'd')");
+  exec(
+      "INSERT INTO task_repeat (task_id, rule, interval_days, created_at, updated_at, "
+      "deleted_at, device_id) VALUES ('a', 'days', 3, 1, 1, NULL, 'd'), "
+      "('b', 'weekly', 9, 1, 1, NULL, 'd'), ('e', 'daily', NULL, 1, 1, 4, 'd')");
+
+  auto ids = all_task_ids(store());
+  ASSERT_TRUE(ids);
+  std::sort(ids->begin(), ids->end());
+  EXPECT_EQ(*ids, (std::vector<std::string>{"a", "b", "c", "e"}));
+
+  struct Case {
+    const char* id;
+    std::optional<NewTask> fields;
+  };
+  const Case cases[] = {
+      {"a", NewTask{"Tea", 2, "2026-03-10", 15, RepeatRule{RepeatKind::kEveryDays, 3}}},
+      {"b", NewTask{"Call", 1, std::nullopt, std::nullopt,
+                    RepeatRule{RepeatKind::kWeekly, std::nullopt}}},
+      {"c", std::nullopt},
+      {"e", NewTask{"Walk", 0, std::nullopt, std::nullopt, std::nullopt}},
+      {"missing", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto fields = task_fields(store(), c.id);
+    ASSERT_TRUE(fields) << c.id;
+    ASSERT_EQ(fields->has_value(), c.fields.has_value()) << c.id;
+    if (!c.fields) continue;
+    const NewTask& got = **fields;
+    EXPECT_EQ(got.title, c.fields->title) << c.id;
+    EXPECT_EQ(got.importance, c.fields->importance) << c.id;
+    EXPECT_EQ(got.due_date, c.fields->due_date) << c.id;
+    EXPECT_EQ(got.estimate_minutes, c.fields->estimate_minutes) << c.id;
+    EXPECT_EQ(got.repeat, c.fields->repeat) << c.id;
+  }
 }
 
 }  // namespace

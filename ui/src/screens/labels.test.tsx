@@ -11,7 +11,7 @@ import { TasksScreen } from './tasks/TasksScreen';
 
 const view = todayView({
   next: { primary: suggestion(), alternatives: [suggestion({ key: 'good:thank', kind: 'good', taskId: null, headlineKey: 'good.thank' })] },
-  easyDay: { active: false, offer: { reasonKey: 'next.easy.offer.pile', params: { count: 5 } }, available: true, movedCount: 0 },
+  easyDay: { active: false, offer: { key: 'easy:2026-03-10', reasonKey: 'next.easy.offer.pile', params: { count: 5 } }, available: true, movedCount: 0 },
 });
 
 const backend = () =>

@@ -9,6 +9,7 @@ import type {
   FloatMode,
   NewTask,
   Preferences,
+  ResponseType,
   TaskLists,
   TodayView,
   WinSlot,
@@ -17,8 +18,6 @@ import { errorText, type Transport } from './transport';
 
 /** A new task; members left out take the native side's defaults. */
 export type TaskToAdd = Pick<NewTask, 'title'> & Partial<NewTask>;
-
-export type ResponseType = 'complete' | 'postpone' | 'dismiss' | 'replace';
 
 interface CommandTable {
   get_today: [{ available: AvailableMinutes }, TodayView];

@@ -2,6 +2,8 @@
 import type { LocalDate } from './format';
 
 export type SuggestionKind = 'task' | 'plan' | 'move' | 'health' | 'good' | 'break' | 'rest';
+/** The answers to a suggestion, as `respond` takes them. */
+export type ResponseType = 'complete' | 'postpone' | 'dismiss' | 'replace';
 export type Params = Record<string, string | number>;
 
 export interface Suggestion {
@@ -15,6 +17,8 @@ export interface Suggestion {
   minutes: number | null;
   /** The task comes back when done. */
   repeats: boolean;
+  /** The answers it takes, in the card's order; none for a rest suggestion. */
+  answers: ResponseType[];
 }
 
 export interface NextAction {
@@ -48,7 +52,8 @@ export interface MovementSummary {
 
 export interface EasyDayState {
   active: boolean;
-  offer: { reasonKey: string; params: Params } | null;
+  /** `key` is what "not today" passes to `respond`. */
+  offer: { key: string; reasonKey: string; params: Params } | null;
   available: boolean;
   movedCount: number;
 }

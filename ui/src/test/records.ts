@@ -12,6 +12,7 @@ export function suggestion(overrides: Partial<Suggestion> = {}): Suggestion {
     params: { title: 'Write the report' },
     minutes: null,
     repeats: false,
+    answers: ['complete', 'postpone', 'dismiss', 'replace'],
     ...overrides,
   };
 }

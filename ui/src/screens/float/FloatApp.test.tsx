@@ -167,8 +167,8 @@ describe('dragging', () => {
 describe('micro layout', () => {
   it.each([
     ['task', suggestion(), { check: true, detail: true, titleButton: false }],
-    ['rest', suggestion({ key: 'rest', kind: 'rest', taskId: null, headlineKey: 'next.rest.headline', detailKey: 'next.rest.detail' }), { check: false, detail: true, titleButton: false }],
-    ['plan', suggestion({ key: 'plan', kind: 'plan', taskId: null, headlineKey: 'next.plan.headline', detailKey: null }), { check: false, detail: false, titleButton: true }],
+    ['rest', suggestion({ key: 'rest', kind: 'rest', taskId: null, headlineKey: 'next.rest.headline', detailKey: 'next.rest.detail', answers: [] }), { check: false, detail: true, titleButton: false }],
+    ['plan', suggestion({ key: 'plan', kind: 'plan', taskId: null, headlineKey: 'next.plan.headline', detailKey: null, answers: ['dismiss'] }), { check: false, detail: false, titleButton: true }],
   ])('a %s suggestion shows %j', async (_kind, primary, shown) => {
     const { container } = await openFloat({}, { next: { primary, alternatives: [] } });
     expect(screen.queryByRole('checkbox', { name: 'Mark as done' }) !== null).toBe(shown.check);
@@ -228,7 +228,7 @@ describe('micro layout', () => {
   });
 
   it("a plan's title opens the daily layout with the keyboard in the quick-add field", async () => {
-    const primary = suggestion({ key: 'plan', kind: 'plan', taskId: null, headlineKey: 'next.plan.headline', detailKey: null });
+    const primary = suggestion({ key: 'plan', kind: 'plan', taskId: null, headlineKey: 'next.plan.headline', detailKey: null, answers: ['dismiss'] });
     const { backend } = await openFloat({}, { next: { primary, alternatives: [] } });
     (document.querySelector('button.float-title') as HTMLElement).click();
     await settle();
@@ -257,7 +257,7 @@ describe('daily layout', () => {
   it('"Make today easier" opens the easy day in the main window', async () => {
     const { backend } = await openFloat(
       { floatMode: 'daily' },
-      { easyDay: { active: false, offer: { reasonKey: 'next.easy.offer.pile', params: { count: 5 } }, available: true, movedCount: 0 } },
+      { easyDay: { active: false, offer: { key: 'easy:2026-03-10', reasonKey: 'next.easy.offer.pile', params: { count: 5 } }, available: true, movedCount: 0 } },
     );
     screen.getByRole('button', { name: 'Make today easier' }).click();
     await settle();

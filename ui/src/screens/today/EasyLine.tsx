@@ -12,7 +12,7 @@ export function EasyLine(props: {
 }) {
   const { t } = useTranslation();
   const commands = useCommands();
-  const { easyDay, date } = props.view;
+  const { easyDay } = props.view;
   if (easyDay.active) {
     return (
       <p class="easy-line">
@@ -30,7 +30,7 @@ export function EasyLine(props: {
     <p class="easy-line">
       <span>{t(offer.reasonKey, offer.params)}</span>
       {props.onOpenEasy && <Link onClick={props.onOpenEasy}>{t('easy.action')}</Link>}
-      <Link quiet onClick={() => commands.respond(`easy:${date}`, 'dismiss').catch(ignoreFailure)}>
+      <Link quiet onClick={() => commands.respond(offer.key, 'dismiss').catch(ignoreFailure)}>
         {t('action.notToday')}
       </Link>
     </p>

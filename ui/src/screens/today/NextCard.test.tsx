@@ -40,8 +40,11 @@ const click = async (name: string) => {
 describe('next-action card buttons', () => {
   it.each([
     ['task', suggestion(), ['Done', 'Later', 'Not today', 'Something else']],
-    ['plan', suggestion({ key: 'plan', kind: 'plan', taskId: null, headlineKey: 'next.plan.headline' }), ['Add task', 'Not today']],
-    ['rest', suggestion({ key: 'rest', kind: 'rest', taskId: null, headlineKey: 'next.rest.done.headline' }), ['Something else']],
+    ['plan', suggestion({ key: 'plan', kind: 'plan', taskId: null, headlineKey: 'next.plan.headline', answers: ['dismiss'] }), ['Add task', 'Not today']],
+    ['rest', suggestion({ key: 'rest', kind: 'rest', taskId: null, headlineKey: 'next.rest.done.headline', answers: [] }), ['Something else']],
+    // The answers come from the record, not from the kind.
+    ['task taking only not today', suggestion({ answers: ['dismiss'] }), ['Not today', 'Something else']],
+    ['task taking no answer', suggestion({ answers: [] }), ['Something else']],
     ['break', suggestion({ key: 'break', kind: 'break', taskId: null, headlineKey: 'next.break.headline' }), ['Done', 'Later', 'Not today', 'Something else']],
     ['overdue task', suggestion({ detailKey: 'next.task.detail.overdue' }), ['Done', 'New date', 'Not today', 'Something else']],
   ])('%s', (_name, primary, expected) => {
@@ -158,6 +161,15 @@ describe('alternatives', () => {
     expect(screen.queryByText('Or instead')).toBeNull();
   });
 
+  it('choosing away from a suggestion that takes no "replace" records nothing', async () => {
+    const primary = suggestion({ key: 'rest:clear', kind: 'rest', taskId: null, answers: [] });
+    const backend = show(todayView({ next: { primary, alternatives: [alternative] } }));
+    await click('Something else');
+    await click(/Thank someone sincerely/ as unknown as string);
+    await waitFor(() => expect(screen.getByRole('heading').textContent).toBe('Thank someone sincerely.'));
+    expect(backend.callsOf('respond')).toEqual([]);
+  });
+
   it('a chosen alternative survives a refresh and is dropped on a new day', async () => {
     show(withAlternative());
     await click('Something else');
@@ -202,16 +214,17 @@ describe('easy-day line', () => {
   it.each([
     ['active, nothing moved', { active: true, offer: null, available: false, movedCount: 0 }, 'Today is an easy day.'],
     ['active, two moved', { active: true, offer: null, available: false, movedCount: 2 }, 'Today is an easy day. 2 things moved to lighter days.'],
-    ['offered', { active: false, offer: { reasonKey: 'next.easy.offer.pile', params: { count: 6 } }, available: true, movedCount: 0 }, "6 things are due today. That's a lot for one day."],
+    ['offered', { active: false, offer: { key: 'easy:2026-03-10', reasonKey: 'next.easy.offer.pile', params: { count: 6 } }, available: true, movedCount: 0 }, "6 things are due today. That's a lot for one day."],
   ])('%s', (_name, easyDay, text) => {
     show(todayView({ easyDay }));
     expect(document.querySelector('.easy-line span')?.textContent).toBe(text);
   });
 
-  it('"Not today" on the offer dismisses the easy day for this date', async () => {
-    const backend = show(todayView({ easyDay: { active: false, offer: { reasonKey: 'next.easy.offer.pile', params: { count: 6 } }, available: true, movedCount: 0 } }));
+  it('"Not today" on the offer answers it by the key the offer carries', async () => {
+    const offer = { key: 'easy:as-sent', reasonKey: 'next.easy.offer.pile', params: { count: 6 } };
+    const backend = show(todayView({ easyDay: { active: false, offer, available: true, movedCount: 0 } }));
     const notToday = screen.getAllByRole('button', { name: 'Not today' }).at(-1) as HTMLElement;
     await act(async () => notToday.click());
-    expect(backend.callsOf('respond')).toEqual([{ key: 'easy:2026-03-10', eventType: 'dismiss' }]);
+    expect(backend.callsOf('respond')).toEqual([{ key: 'easy:as-sent', eventType: 'dismiss' }]);
   });
 });

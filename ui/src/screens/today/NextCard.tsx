@@ -6,7 +6,7 @@ import { Button, Chip, Chips, Eyebrow } from '../../controls/controls';
 import { RepeatMark, Sparkle } from '../../controls/icons';
 import { useCommands } from '../../shell/context';
 import type { AvailableMinutes, Suggestion, TodayView } from '../../shell/records';
-import { isCompletable, isRespondable, useNextAction, type NextActionState } from './nextAction';
+import { isCompletable, takes, useNextAction, type NextActionState } from './nextAction';
 import { EasyLine } from './EasyLine';
 
 const MINUTE_CHOICES: AvailableMinutes[] = [10, 30, 60];
@@ -115,12 +115,12 @@ function SuggestionCard(props: NextCardProps & { card: NextActionState; current:
             {t('action.newDate')}
           </Button>
         )}
-        {isRespondable(current) && !isPlan && !showNewDate && (
+        {takes(current, 'postpone') && !showNewDate && (
           <Button variant="quiet" onClick={card.later}>
             {t('action.later')}
           </Button>
         )}
-        {isRespondable(current) && (
+        {takes(current, 'dismiss') && (
           <Button variant="quiet" onClick={card.notToday}>
             {t('action.notToday')}
           </Button>

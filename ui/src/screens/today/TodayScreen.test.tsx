@@ -47,7 +47,7 @@ describe('today screen', () => {
   });
 
   it.each([
-    ['the plan suggestion', todayView({ next: { primary: suggestion({ kind: 'plan', key: 'plan', taskId: null, headlineKey: 'next.plan.headline' }), alternatives: [] } }), 'Add task'],
+    ['the plan suggestion', todayView({ next: { primary: suggestion({ kind: 'plan', key: 'plan', taskId: null, headlineKey: 'next.plan.headline', answers: ['dismiss'] }), alternatives: [] } }), 'Add task'],
     ['the empty task win', todayView({ wins: [{ slot: 'task', state: 'open', actionType: 'empty', taskId: null, title: null, labelKey: 'wins.task.empty', params: {}, minutes: null, replaceable: false }] }), 'Add one thing that matters today'],
   ])('%s leads the keyboard into the add-task field', async (_name, view, button) => {
     showToday(view);
@@ -59,7 +59,7 @@ describe('today screen', () => {
     [{ available: true, offer: null }, 3, true],
     [{ available: true, offer: null }, 0, false],
     [{ available: false, offer: null }, 3, false],
-    [{ available: true, offer: { reasonKey: 'next.easy.offer.pile', params: { count: 4 } } }, 3, false],
+    [{ available: true, offer: { key: 'easy:2026-03-10', reasonKey: 'next.easy.offer.pile', params: { count: 4 } } }, 3, false],
   ])('the link under the wins for %o with %i open tasks: %s', (easy, openTaskCount, shown) => {
     showToday(todayView({ openTaskCount, easyDay: { active: false, movedCount: 0, ...easy } }));
     expect(document.querySelector('.wins-easy') !== null).toBe(shown);

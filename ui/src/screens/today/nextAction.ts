@@ -3,13 +3,11 @@
 // afresh on a new day.
 import { useRef, useState } from 'preact/hooks';
 import { ignoreFailure, type Commands } from '../../shell/commands';
-import type { Suggestion, SuggestionKind, TodayView } from '../../shell/records';
+import type { ResponseType, Suggestion, SuggestionKind, TodayView } from '../../shell/records';
 
-const COMPLETABLE: ReadonlySet<SuggestionKind> = new Set(['task', 'move', 'health', 'good', 'break']);
-const RESPONDABLE: ReadonlySet<SuggestionKind> = new Set(['task', 'move', 'health', 'good', 'break', 'plan']);
-
-export const isCompletable = (s: Suggestion) => COMPLETABLE.has(s.kind);
-export const isRespondable = (s: Suggestion) => RESPONDABLE.has(s.kind);
+/** Whether the suggestion takes this answer: the native side says, in the record. */
+export const takes = (s: Suggestion, answer: ResponseType) => s.answers.includes(answer);
+export const isCompletable = (s: Suggestion) => takes(s, 'complete');
 
 export interface JustDone {
   kind: SuggestionKind;
@@ -72,10 +70,14 @@ export function useNextAction(view: TodayView, commands: Commands): NextActionSt
         () => update({ ...cleared, justDone: finished }),
       );
     },
-    later: () => run(() => commands.respond(current.key, 'postpone'), () => update(cleared)),
-    notToday: () => run(() => commands.respond(current.key, 'dismiss'), () => update(cleared)),
+    later: () => {
+      if (takes(current, 'postpone')) run(() => commands.respond(current.key, 'postpone'), () => update(cleared));
+    },
+    notToday: () => {
+      if (takes(current, 'dismiss')) run(() => commands.respond(current.key, 'dismiss'), () => update(cleared));
+    },
     choose: (alternative) => {
-      const record = isRespondable(current) ? () => commands.respond(current.key, 'replace') : () => Promise.resolve(null);
+      const record = takes(current, 'replace') ? () => commands.respond(current.key, 'replace') : () => Promise.resolve(null);
       run(record, () => update({ chosen: alternative, alternativesOpen: false }));
     },
     ask: () => update({ justDone: null }),
