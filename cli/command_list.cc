@@ -7,13 +7,11 @@
 #include "desktop/commands/command_table.h"
 
 namespace kestro::cli {
-namespace {
 
-// Arguments by command, as the pages send them. A command missing here is listed without
-// arguments; the command table stays the one list of names.
-const std::map<std::string_view, std::string_view>& arguments() {
+const std::map<std::string_view, std::string_view>& command_arguments() {
   static const std::map<std::string_view, std::string_view> kArguments = {
       {"get_today", R"({"available": minutes|null})"},
+      {"get_tasks", ""},
       {"add_task", R"({"task": NewTask})"},
       {"update_task", R"({"id": text, "task": NewTask})"},
       {"complete_task", R"({"id": text})"},
@@ -26,25 +24,34 @@ const std::map<std::string_view, std::string_view>& arguments() {
       {"respond", R"({"key": text, "eventType": "complete"|"postpone"|"dismiss"|"replace"})"},
       {"get_easy_plan", R"({"keep": [task ids]})"},
       {"apply_easy_day", R"({"keep": [task ids]})"},
+      {"undo_easy_day", ""},
+      {"open_easy_day", ""},
+      {"take_pending_view", ""},
+      {"send_test_reminder", ""},
+      {"get_preferences", ""},
       {"set_preferences", R"({"preferences": Preferences})"},
+      {"get_app_settings", ""},
       {"update_app_settings", R"({"patch": AppSettingsPatch})"},
       {"apply_window_theme", R"({"dark": boolean})"},
+      {"window_ready", ""},
+      {"open_main", ""},
       {"float_set_mode", R"({"mode": "micro"|"daily"})"},
       {"float_fit", R"({"height": number})"},
+      {"float_hide", ""},
+      {"float_request_input_focus", ""},
       {"float_release_input_focus", R"({"returnFocus": boolean})"},
+      {"quit_app", ""},
   };
   return kArguments;
 }
-
-}  // namespace
 
 std::string commands_text(std::string_view language) {
   std::string out;
   for (const CommandSpec& spec : command_table()) {
     out += std::string(spec.name);
-    auto args = arguments().find(spec.name);
-    out += "  " + (args != arguments().end() ? std::string(args->second)
-                                             : message(language, "commands.noArgs"));
+    auto args = command_arguments().find(spec.name);
+    const bool has_args = args != command_arguments().end() && !args->second.empty();
+    out += "  " + (has_args ? std::string(args->second) : message(language, "commands.noArgs"));
     std::string windows;
     if (spec.windows & kMainWindow) windows = "main";
     if (spec.windows & kFloatWindow) windows += windows.empty() ? "float" : ", float";

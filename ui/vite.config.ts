@@ -2,7 +2,7 @@ import { defineConfig } from 'vitest/config';
 
 // The desktop program serves dist/ from memory under its own scheme, so every asset URL is
 // absolute from the root and nothing is inlined as a data: URL except small images.
-export default defineConfig({
+export default defineConfig(({ mode }) => ({
   base: '/',
   esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
   build: {
@@ -13,6 +13,8 @@ export default defineConfig({
     modulePreload: { polyfill: false },
     cssCodeSplit: false,
   },
+  // The tests compare the native command table with the page's own; the dev server keeps to ui/.
+  server: mode === 'test' ? { fs: { allow: ['.', '../desktop/commands'] } } : {},
   test: {
     environment: 'happy-dom',
     // A zone with daylight-saving changes, so date arithmetic is tested across them.
@@ -20,4 +22,4 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}'],
     setupFiles: ['src/test/setup.ts'],
   },
-});
+}));

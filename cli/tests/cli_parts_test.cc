@@ -1,14 +1,18 @@
 // The pure parts of kestro-cli that a whole-process test cannot pin down: dates counted from a
-// chosen day, references among ids that share their tails, and text made safe for a terminal.
+// chosen day, references among ids that share their tails, text made safe for a terminal, and
+// the command list's prose against the command table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "cli/command_list.h"
 #include "cli/dates.h"
 #include "cli/task_refs.h"
 #include "cli/terminal_text.h"
 #include "core/clock/clock.h"
+#include "desktop/commands/command_table.h"
 
 namespace kestro::cli {
 namespace {
@@ -123,6 +127,16 @@ TEST(JsonForTerminal, EscapesOnlyEightBitControls) {
                               "b\xc2\xa0\"}"),
             "{\"t\":\"a\\u009bb\xc2\xa0\"}");
   EXPECT_EQ(json_for_terminal("[\"é\"]"), "[\"é\"]");
+}
+
+// A command added to the table without its arguments here would be listed as taking none.
+TEST(CommandList, DescribesExactlyTheCommandsOfTheTable) {
+  std::vector<std::string_view> table;
+  for (const CommandSpec& spec : command_table()) table.push_back(spec.name);
+  std::sort(table.begin(), table.end());
+  std::vector<std::string_view> described;
+  for (const auto& [name, arguments] : command_arguments()) described.push_back(name);
+  EXPECT_EQ(described, table);
 }
 
 }  // namespace

@@ -54,6 +54,44 @@ interface CommandTable {
 }
 
 export type CommandName = keyof CommandTable;
+
+// Every command once, at run time: the type makes a name missing from this list, or one that
+// is not a command, a compile error, so it is exactly CommandTable's keys.
+const EVERY_COMMAND: Record<CommandName, true> = {
+  get_today: true,
+  get_tasks: true,
+  add_task: true,
+  update_task: true,
+  complete_task: true,
+  reopen_task: true,
+  delete_task: true,
+  restore_task: true,
+  complete_win: true,
+  reopen_win: true,
+  replace_win: true,
+  respond: true,
+  get_easy_plan: true,
+  apply_easy_day: true,
+  undo_easy_day: true,
+  open_easy_day: true,
+  take_pending_view: true,
+  send_test_reminder: true,
+  get_preferences: true,
+  set_preferences: true,
+  get_app_settings: true,
+  update_app_settings: true,
+  window_ready: true,
+  apply_window_theme: true,
+  open_main: true,
+  float_set_mode: true,
+  float_fit: true,
+  float_hide: true,
+  float_request_input_focus: true,
+  float_release_input_focus: true,
+  quit_app: true,
+};
+
+export const commandNames = Object.keys(EVERY_COMMAND) as CommandName[];
 export type CommandArgs<K extends CommandName> = CommandTable[K][0];
 export type CommandResult<K extends CommandName> = CommandTable[K][1];
 
