@@ -13,13 +13,16 @@ export default defineConfig(({ mode }) => ({
     modulePreload: { polyfill: false },
     cssCodeSplit: false,
   },
-  // The tests compare the native command table with the page's own; the dev server keeps to ui/.
-  server: mode === 'test' ? { fs: { allow: ['.', '../desktop/commands'] } } : {},
+  // The tests compare the native command table and window colours with the page's own; the dev
+  // server keeps to ui/.
+  server: mode === 'test' ? { fs: { allow: ['.', '../desktop/commands', '../desktop/theme'] } } : {},
   test: {
     environment: 'happy-dom',
     // A zone with daylight-saving changes, so date arithmetic is tested across them.
     env: { TZ: 'Europe/Zagreb' },
     include: ['src/**/*.test.{ts,tsx}'],
     setupFiles: ['src/test/setup.ts'],
+    // Stylesheets stay empty in tests, except the tokens, which a test reads as text.
+    css: { include: [/tokens\.css/] },
   },
 }));

@@ -9,6 +9,8 @@
 
 namespace kestro {
 
+// The page's own background in each theme (--color-bg in ui/src/styles/tokens.css), so that
+// nothing flashes while a page paints; a page test holds the two equal.
 inline constexpr std::uint32_t kDarkBackground = 0x0c1412;
 inline constexpr std::uint32_t kLightBackground = 0xf7f8f4;
 
