@@ -13,7 +13,6 @@
 namespace kestro {
 namespace {
 
-constexpr std::size_t kMaxTitleChars = 500;
 constexpr std::int64_t kMinEstimate = 1;
 constexpr std::int64_t kMaxEstimate = 1440;
 

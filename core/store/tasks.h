@@ -6,6 +6,7 @@
 // interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,10 @@
 #include "core/util/json.h"
 
 namespace kestro {
+
+// The most characters (Unicode scalar values, after trimming) a title may have. The page learns
+// it from the application settings rather than keeping a copy.
+inline constexpr std::size_t kMaxTitleChars = 500;
 
 // One row of `task` as the interface sees it.
 struct Task {

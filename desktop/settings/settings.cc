@@ -6,6 +6,8 @@
 #include "core/engine/plan.h"
 #include "core/store/daily_backups.h"
 #include "core/store/preferences.h"
+#include "core/store/repeat_rule.h"
+#include "core/store/tasks.h"
 #include "core/util/json_reader.h"
 #include "desktop/float/float_window.h"
 #include "desktop/state/identity.h"
@@ -124,6 +126,12 @@ OrderedJson get_app_settings(AppServices& services) {
                                              : std::filesystem::absolute(services.data_dir, ec);
   json["dataFolder"] = data_dir.string();
   json["backupsFolder"] = data_dir.empty() ? std::string() : backups_dir(data_dir).string();
+  // What the store refuses, for the page to say while the user types rather than after.
+  OrderedJson limits;
+  limits["titleChars"] = kMaxTitleChars;
+  limits["repeatDaysMin"] = kMinRepeatDays;
+  limits["repeatDaysMax"] = kMaxRepeatDays;
+  json["limits"] = std::move(limits);
   return json;
 }
 

@@ -40,7 +40,9 @@ TEST_F(SettingsTest, FreshInstallation) {
             R"("shortcutAvailable":true,"shortcutUnavailableReason":null,"version":"0.3.0",)"
             R"("onboarded":false,"notificationsBlocked":false,)"
             R"("notificationsBlockedReason":null,"trayAvailable":true,"dataFolder":")" +
-                folder + R"(","backupsFolder":")" + folder + R"(/backups"})");
+                folder + R"(","backupsFolder":")" + folder +
+                R"(/backups",)"
+                R"("limits":{"titleChars":500,"repeatDaysMin":2,"repeatDaysMax":365}})");
   EXPECT_EQ(notifications_.blocked_queries.load(), 0) << "reminders off: nobody is asked";
 }
 

@@ -73,8 +73,8 @@ TEST_F(RespondTest, RefusalsWriteNoEvent) {
 // no answer refuses them all.
 TEST_F(RespondTest, TheAnswersASuggestionOffersAreTaken) {
   const std::string id = add("Report", std::nullopt);
-  for (const std::string kind :
-       {"task", "plan", "move", "health", "good", "break", "rest", "easy", "other"}) {
+  for (const std::string& kind : std::vector<std::string>{"task", "plan", "move", "health", "good",
+                                                          "break", "rest", "easy", "other"}) {
     const std::string key = kind + ":" + (kind == "task" ? id : clock.today);
     const auto answers = suggestion_answers(kind);
     const bool completes = answers && std::ranges::find(*answers, "complete") != answers->end();
@@ -82,7 +82,9 @@ TEST_F(RespondTest, TheAnswersASuggestionOffersAreTaken) {
     for (const char* other : {"postpone", "dismiss", "replace"}) {
       const bool offered = answers && std::ranges::find(*answers, other) != answers->end();
       if (offered) ok(key, other);
-      if (answers && answers->empty()) EXPECT_FALSE(respond(store(), clock, key, other)) << kind;
+      if (answers && answers->empty()) {
+        EXPECT_FALSE(respond(store(), clock, key, other)) << kind;
+      }
     }
   }
 }

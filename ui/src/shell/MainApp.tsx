@@ -13,6 +13,7 @@ import { FloatIntroCard } from '../screens/float/FloatIntroCard';
 import { ignoreFailure } from './commands';
 import { useCommands } from './context';
 import { useEvent } from './events';
+import { LimitsContext } from './limits';
 import { useAppSettings, useLanguage, useTheme, useToday, useWindowReady } from './state';
 import type { StartRecord } from './startRecord';
 
@@ -49,19 +50,21 @@ export function MainApp(props: { start?: StartRecord }) {
 
   return (
     <TranslationContext.Provider value={translation}>
-      {!settings.onboarded ? (
-        <Onboarding settings={settings} today={today.view} dark={dark} />
-      ) : (
-        <div class="shell">
-          <Rail view={view} onChoose={setView} settings={settings} />
-          <main class={`content content-${view}`}>
-            {view === 'today' && <TodayScreen today={today} dark={dark} onOpenEasy={() => setEasyOpen(true)} />}
-            {view === 'tasks' && <TasksScreen today={today.view.date} />}
-            {view === 'settings' && <SettingsScreen settings={settings} />}
-          </main>
-        </div>
-      )}
-      {easyOpen && <EasySheet date={today.view.date} onClose={() => setEasyOpen(false)} />}
+      <LimitsContext.Provider value={settings.limits}>
+        {!settings.onboarded ? (
+          <Onboarding settings={settings} today={today.view} dark={dark} />
+        ) : (
+          <div class="shell">
+            <Rail view={view} onChoose={setView} settings={settings} />
+            <main class={`content content-${view}`}>
+              {view === 'today' && <TodayScreen today={today} dark={dark} onOpenEasy={() => setEasyOpen(true)} />}
+              {view === 'tasks' && <TasksScreen today={today.view.date} />}
+              {view === 'settings' && <SettingsScreen settings={settings} />}
+            </main>
+          </div>
+        )}
+        {easyOpen && <EasySheet date={today.view.date} onClose={() => setEasyOpen(false)} />}
+      </LimitsContext.Provider>
     </TranslationContext.Provider>
   );
 }

@@ -3,10 +3,8 @@
 // text; the command layer's argument errors; anything else comes from the desktop around us).
 // Each shape is a class with a catalogue text; the native words stay available as small print.
 import type { Translate } from '../i18n/lookup';
+import type { Limits } from './records';
 import { errorText } from './transport';
-
-/** The most characters a task title may have; the store counts them after trimming. */
-export const TITLE_LIMIT = 500;
 
 export type ErrorClass = 'database' | 'invalid' | 'notFound' | 'newerVersion' | 'system';
 
@@ -45,17 +43,19 @@ export interface ErrorMessage {
   detail: string | null;
 }
 
-export function errorMessage(failure: unknown, t: Translate): ErrorMessage {
+/** `limits` as the native side reported them; without them a too-long title reads as its class. */
+export function errorMessage(failure: unknown, t: Translate, limits: Limits | null = null): ErrorMessage {
   const native = errorText(failure);
-  if (native === TITLE_TOO_LONG) return titleTooLong(t);
+  if (native === TITLE_TOO_LONG && limits) return titleTooLong(t, limits);
   return { text: t(CLASS_KEYS[errorClass(native)]), detail: native };
 }
 
-export function titleTooLong(t: Translate): ErrorMessage {
-  return { text: t('task.error.titleTooLong', { max: TITLE_LIMIT }), detail: null };
+function titleTooLong(t: Translate, limits: Limits): ErrorMessage {
+  return { text: t('task.error.titleTooLong', { max: limits.titleChars }), detail: null };
 }
 
-/** Characters as the store counts them: Unicode scalars of the trimmed title. */
-export function titleIsTooLong(title: string): boolean {
-  return [...title.trim()].length > TITLE_LIMIT;
+/** What a title over the limit says while it is typed; none within it or before the limits are known. */
+export function titleLimitError(title: string, t: Translate, limits: Limits | null): ErrorMessage | null {
+  // Characters as the store counts them: Unicode scalars of the trimmed title.
+  return limits && [...title.trim()].length > limits.titleChars ? titleTooLong(t, limits) : null;
 }

@@ -133,6 +133,15 @@ export type ThemeSetting = 'system' | 'light' | 'dark';
 export type LanguageSetting = 'system' | 'en' | 'hr';
 export type FloatMode = 'micro' | 'daily';
 
+/** What the store refuses, so that a form can say so while the user types. */
+export interface Limits {
+  /** Characters of a title after trimming, counted as Unicode scalars. */
+  titleChars: number;
+  /** The range of "every N days". */
+  repeatDaysMin: number;
+  repeatDaysMax: number;
+}
+
 export interface AppSettings {
   theme: ThemeSetting;
   language: LanguageSetting;
@@ -157,6 +166,7 @@ export interface AppSettings {
   /** Absolute folders, shown so that the user can find and copy them. */
   dataFolder: string;
   backupsFolder: string;
+  limits: Limits;
 }
 
 export interface AppSettingsPatch {

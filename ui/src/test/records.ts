@@ -90,6 +90,7 @@ export function appSettings(overrides: Partial<AppSettings> = {}): AppSettings {
     trayAvailable: true,
     dataFolder: '/home/ana/.local/share/app.kestro.desktop',
     backupsFolder: '/home/ana/.local/share/app.kestro.desktop/backups',
+    limits: { titleChars: 500, repeatDaysMin: 2, repeatDaysMax: 365 },
     ...overrides,
   };
 }

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { TranslationContext } from '../../i18n/context';
 import { ignoreFailure, type Commands } from '../../shell/commands';
 import { useCommands } from '../../shell/context';
+import { LimitsContext } from '../../shell/limits';
 import type { AppSettings, TodayView } from '../../shell/records';
 import { useAppSettings, useLanguage, useTheme, useToday, useWindowReady, type TodayState } from '../../shell/state';
 import { startWindowDrag, type WindowEdge } from '../../shell/transport';
@@ -52,15 +53,17 @@ export function FloatApp(props: { startDrag?: (edge?: WindowEdge) => void; start
   }
   return (
     <TranslationContext.Provider value={translation}>
-      <FloatLoaded
-        key="loaded"
-        settings={settings}
-        today={today}
-        view={today.view}
-        dark={dark}
-        fit={fit}
-        onMouseDown={onMouseDown}
-      />
+      <LimitsContext.Provider value={settings.limits}>
+        <FloatLoaded
+          key="loaded"
+          settings={settings}
+          today={today}
+          view={today.view}
+          dark={dark}
+          fit={fit}
+          onMouseDown={onMouseDown}
+        />
+      </LimitsContext.Provider>
     </TranslationContext.Provider>
   );
 }

@@ -7,16 +7,18 @@ import { ErrorNote } from '../../controls/controls';
 import { Icon } from '../../controls/icons';
 import { ignoreFailure } from '../../shell/commands';
 import { useCommands } from '../../shell/context';
-import { errorMessage, titleIsTooLong, titleTooLong, type ErrorMessage } from '../../shell/errors';
+import { errorMessage, titleLimitError, type ErrorMessage } from '../../shell/errors';
+import { useLimits } from '../../shell/limits';
 import type { QuickAddRequest } from './FloatLayouts';
 
 export function QuickAdd(props: { request: QuickAddRequest }) {
   const { t } = useTranslation();
   const commands = useCommands();
+  const limits = useLimits();
   const [text, setText] = useState('');
   const [failure, setFailure] = useState<ErrorMessage | null>(null);
   // Kept whole, however long: the limit is the store's, and it says so instead of cutting.
-  const error = titleIsTooLong(text) ? titleTooLong(t) : failure;
+  const error = titleLimitError(text, t, limits) ?? failure;
   const field = useRef<HTMLInputElement>(null);
   // Whether the keyboard was asked for and not yet given back.
   const holding = useRef(false);
@@ -70,7 +72,7 @@ export function QuickAdd(props: { request: QuickAddRequest }) {
           setFailure(null);
           giveBack(true);
         },
-        (reason: unknown) => setFailure(errorMessage(reason, t)),
+        (reason: unknown) => setFailure(errorMessage(reason, t, limits)),
       );
     } else if (event.key === 'Escape') {
       event.preventDefault();

@@ -5,12 +5,12 @@ import { useTranslation } from '../../i18n/context';
 import { Chip, Chips, IconButton } from '../../controls/controls';
 import { ignoreFailure, type Commands } from '../../shell/commands';
 import { minuteOfDayText } from '../../shell/format';
+import { useLimits } from '../../shell/limits';
 import { SwitchRow } from '../settings/fields';
 
 const IDEAS = ['bill', 'call', 'form', 'appointment'] as const;
 const MOVEMENT_CHOICES = [1, 2, 3, 4, 5] as const;
 export const MORNING_MINUTE = 540;
-const TITLE_MAX = 500;
 
 export interface Answers {
   reminders: boolean;
@@ -87,6 +87,7 @@ export function WelcomeStep() {
 
 export function TasksStep(props: { draft: TaskDraft }) {
   const { t } = useTranslation();
+  const limits = useLimits();
   const { field, text, added } = props.draft;
   useEffect(() => {
     field.current?.focus();
@@ -100,7 +101,7 @@ export function TasksStep(props: { draft: TaskDraft }) {
         class="field onboarding-field"
         type="text"
         value={text}
-        maxLength={TITLE_MAX}
+        maxLength={limits?.titleChars}
         placeholder={t('onboarding.two.placeholder')}
         aria-label={t('task.title.label')}
         onInput={(event) => props.draft.setText((event.currentTarget as HTMLInputElement).value)}

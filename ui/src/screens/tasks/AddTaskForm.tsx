@@ -6,12 +6,14 @@ import { Button, ErrorNote } from '../../controls/controls';
 import { Icon } from '../../controls/icons';
 import { useCommands } from '../../shell/context';
 import type { LocalDate } from '../../shell/format';
-import { errorMessage, titleIsTooLong, titleTooLong, type ErrorMessage } from '../../shell/errors';
+import { errorMessage, titleLimitError, type ErrorMessage } from '../../shell/errors';
+import { useLimits } from '../../shell/limits';
 import { emptyFields, TaskFields, type FieldsValue } from './TaskFields';
 
 export function AddTaskForm(props: { today: LocalDate; inputRef?: Ref<HTMLInputElement> }) {
   const { t } = useTranslation();
   const commands = useCommands();
+  const limits = useLimits();
   const [title, setTitle] = useState('');
   const [fields, setFields] = useState<FieldsValue>(emptyFields);
   const [failure, setFailure] = useState<ErrorMessage | null>(null);
@@ -19,7 +21,7 @@ export function AddTaskForm(props: { today: LocalDate; inputRef?: Ref<HTMLInputE
   const hasTitle = title.trim().length > 0;
   // A title over the limit says so while it is typed or pasted, and is kept whole: the field has
   // no length limit of its own, which would cut a paste without a word.
-  const error = titleIsTooLong(title) ? titleTooLong(t) : failure;
+  const error = titleLimitError(title, t, limits) ?? failure;
 
   const reset = () => {
     setTitle('');
@@ -33,7 +35,7 @@ export function AddTaskForm(props: { today: LocalDate; inputRef?: Ref<HTMLInputE
     setBusy(true);
     commands
       .addTask({ title, ...fields })
-      .then(reset, (reason: unknown) => setFailure(errorMessage(reason, t)))
+      .then(reset, (reason: unknown) => setFailure(errorMessage(reason, t, limits)))
       .finally(() => setBusy(false));
   };
 

@@ -4,12 +4,14 @@ import { Button, Dialog, ErrorNote } from '../../controls/controls';
 import { useCommands } from '../../shell/context';
 import type { LocalDate } from '../../shell/format';
 import type { Task } from '../../shell/records';
-import { errorMessage, titleIsTooLong, titleTooLong, type ErrorMessage } from '../../shell/errors';
+import { errorMessage, titleLimitError, type ErrorMessage } from '../../shell/errors';
+import { useLimits } from '../../shell/limits';
 import { TaskFields, type FieldsValue } from './TaskFields';
 
 export function EditTaskDialog(props: { task: Task; today: LocalDate; onClose: () => void }) {
   const { t } = useTranslation();
   const commands = useCommands();
+  const limits = useLimits();
   const [title, setTitle] = useState(props.task.title);
   const [fields, setFields] = useState<FieldsValue>({
     dueDate: props.task.dueDate,
@@ -22,7 +24,7 @@ export function EditTaskDialog(props: { task: Task; today: LocalDate; onClose: (
   const titleRef = useRef<HTMLInputElement>(null);
   useEffect(() => titleRef.current?.focus(), []);
   const canSave = title.trim().length > 0 && !busy;
-  const error = titleIsTooLong(title) ? titleTooLong(t) : failure;
+  const error = titleLimitError(title, t, limits) ?? failure;
 
   const save = (event: Event) => {
     event.preventDefault();
@@ -31,7 +33,7 @@ export function EditTaskDialog(props: { task: Task; today: LocalDate; onClose: (
     commands
       .updateTask(props.task.id, { title, ...fields })
       .then(props.onClose, (reason: unknown) => {
-        setFailure(errorMessage(reason, t));
+        setFailure(errorMessage(reason, t, limits));
         setBusy(false);
       });
   };

@@ -5,7 +5,8 @@ import { useTranslation } from '../../i18n/context';
 import { Chip, Chips } from '../../controls/controls';
 import { Icon } from '../../controls/icons';
 import { addDays, durationText, shortDate, type LocalDate } from '../../shell/format';
-import type { RepeatKind, RepeatRule } from '../../shell/records';
+import { useLimits } from '../../shell/limits';
+import type { Limits, RepeatKind, RepeatRule } from '../../shell/records';
 
 export interface FieldsValue {
   dueDate: LocalDate | null;
@@ -17,15 +18,14 @@ export interface FieldsValue {
 export const emptyFields: FieldsValue = { dueDate: null, importance: 1, estimateMinutes: null, repeat: null };
 
 const REPEAT_KINDS: Exclude<RepeatKind, 'days'>[] = ['daily', 'weekdays', 'weekly', 'monthly'];
-export const REPEAT_DAYS_MIN = 2;
-export const REPEAT_DAYS_MAX = 365;
 /** What "Every … days" starts from when picked. */
 const REPEAT_DAYS_FIRST = 2;
 
-function validDays(text: string): number | null {
-  if (!/^\d{1,3}$/.test(text)) return null;
+/** The typed number when the store takes it; none before the limits are known. */
+function validDays(text: string, limits: Limits | null): number | null {
+  if (!limits || !/^\d{1,9}$/.test(text)) return null;
   const days = Number(text);
-  return days >= REPEAT_DAYS_MIN && days <= REPEAT_DAYS_MAX ? days : null;
+  return days >= limits.repeatDaysMin && days <= limits.repeatDaysMax ? days : null;
 }
 
 const ESTIMATES = [5, 10, 15, 30, 60, 120];
@@ -103,6 +103,7 @@ export function TaskFields(props: { today: LocalDate; value: FieldsValue; onChan
 
 function RepeatChips(props: { value: RepeatRule | null; onChange: (rule: RepeatRule | null) => void }) {
   const { t } = useTranslation();
+  const limits = useLimits();
   const { value, onChange } = props;
   const interval = value?.rule === 'days' ? (value.interval ?? REPEAT_DAYS_FIRST) : null;
   // The field keeps what is typed; the rule changes only with a number it can take, and
@@ -129,8 +130,8 @@ function RepeatChips(props: { value: RepeatRule | null; onChange: (rule: RepeatR
           ref={daysInput}
           type="number"
           class="chip-days-input"
-          min={REPEAT_DAYS_MIN}
-          max={REPEAT_DAYS_MAX}
+          min={limits?.repeatDaysMin}
+          max={limits?.repeatDaysMax}
           step={1}
           inputMode="numeric"
           aria-label={t('task.repeat.daysCount')}
@@ -138,7 +139,7 @@ function RepeatChips(props: { value: RepeatRule | null; onChange: (rule: RepeatR
           onInput={(event) => {
             const text = (event.currentTarget as HTMLInputElement).value;
             setTyped(text);
-            const days = validDays(text);
+            const days = validDays(text, limits);
             if (days !== null) onChange({ rule: 'days', interval: days });
           }}
           onBlur={() => setTyped(String(interval))}

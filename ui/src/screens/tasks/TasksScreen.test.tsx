@@ -113,6 +113,29 @@ describe('add-task form', () => {
     expect(screen.queryByRole('alert')).toBeNull();
   });
 
+  it('judges the title and the days by the limits the settings report', async () => {
+    const backend = fakeBackend({ add_task: failWith('invalid input: title is too long') });
+    renderWith(backend, <AddTaskForm today={TODAY} />, 'en', { titleChars: 8, repeatDaysMin: 3, repeatDaysMax: 30 });
+    const title = screen.getAllByRole('textbox')[0] as HTMLInputElement;
+    type(title, ' 12345678 ');
+    expect(screen.queryByRole('alert')).toBeNull();
+    type(title, '123456789');
+    expect(screen.getByRole('alert').textContent).toBe('The title is too long: at most 8 characters.');
+    type(title, 'Tea');
+    await act(async () => screen.getByRole('button', { name: 'Every … days' }).click());
+    const days = screen.getByRole('spinbutton', { name: 'Days between repeats' }) as HTMLInputElement;
+    expect([days.min, days.max]).toEqual(['3', '30']);
+    for (const [typed, kept] of [['2', null], ['31', null], ['30', 30]] as const) {
+      type(days, typed);
+      await act(async () => undefined);
+      domEvent.submit(document.querySelector('form') as HTMLFormElement);
+      await act(async () => undefined);
+      expect(backend.callsOf('add_task').at(-1)).toMatchObject({ task: { repeat: { rule: 'days', interval: kept ?? 2 } } });
+    }
+    // The store's own refusal names the same limit.
+    expect(screen.getByRole('alert').textContent).toBe('The title is too long: at most 8 characters.');
+  });
+
   it('Escape empties the title, the fields and the error', async () => {
     renderWith(fakeBackend({ add_task: failWith('database error: busy') }), <AddTaskForm today={TODAY} />);
     const title = screen.getByRole('textbox', { name: 'Task' }) as HTMLInputElement;
