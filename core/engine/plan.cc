@@ -15,12 +15,6 @@
 namespace kestro {
 namespace {
 
-StoreResult<DayNumber> today_number(const LocalNow& clock) {
-  auto today = parse_date(clock.today);
-  if (!today) return unexpected(StoreError::invalid("today is not a date"));
-  return *today;
-}
-
 // Completing a health, movement or good win: the win, its session, its event and the plan's
 // completion, all in one transaction.
 StoreResult<void> complete_plain_win(sql::Transaction& tx, Store& store, const LocalNow& clock,

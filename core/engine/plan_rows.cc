@@ -22,12 +22,6 @@
 namespace kestro {
 namespace {
 
-StoreResult<DayNumber> today_number(const LocalNow& clock) {
-  auto today = parse_date(clock.today);
-  if (!today) return unexpected(StoreError::invalid("today is not a date"));
-  return *today;
-}
-
 // The texts of the first column, as a set.
 template <class... Values>
 StoreResult<std::set<std::string>> read_texts(Store& store, std::string_view sql,
@@ -122,6 +116,12 @@ StoreResult<void> insert_plan(sql::Transaction& tx, Store& store, const LocalNow
 }
 
 }  // namespace
+
+StoreResult<DayNumber> today_number(const LocalNow& clock) {
+  auto today = parse_date(clock.today);
+  if (!today) return unexpected(StoreError::invalid("today is not a date"));
+  return *today;
+}
 
 std::vector<Win> build_wins(const std::vector<OpenTask>& tasks, const Preferences& prefs,
                             bool is_movement_day, const ContentCatalogue& content,

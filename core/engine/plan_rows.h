@@ -34,6 +34,8 @@ std::vector<Win> build_wins(const std::vector<OpenTask>& tasks, const Preference
                             bool is_movement_day, const ContentCatalogue& content,
                             const std::set<std::string>& recent, DayNumber today, EpochMs now);
 
+// The clock's local date as a day number; an invalid error when it is not a date.
+StoreResult<DayNumber> today_number(const LocalNow& clock);
 // Whether `date` has a plan.
 StoreResult<bool> plan_exists(Store& store, std::string_view date);
 // Creates today's plan when it does not exist yet: the plan row and its three wins in one
