@@ -68,15 +68,21 @@ export class Page {
     }, `${css} to be clicked`);
   }
 
-  /** Clicks the switch row whose label reads `label`. */
+  /**
+   * Clicks the switch row whose label reads `label`, and waits until the page shows it flipped.
+   * A switch shows what its owner reports, so a second click before that report would ask for
+   * the same state again.
+   */
   async toggle(label) {
     const xpath = `//label[contains(@class,'switch-row')][.//span[@class='switch-label' and normalize-space(.)=${xpathText(label)}]]`;
+    const was = await this.switchOn(label);
     await this.until(async () => {
       const row = (await this.session.findElements({ xpath }))[0];
       if (!row) return false;
       await row.click();
       return true;
     }, `the switch "${label}"`);
+    await this.until(async () => (await this.switchOn(label)) !== was, `the switch "${label}" to show ${!was}`);
   }
 
   /** Whether the switch row with this label is on. */

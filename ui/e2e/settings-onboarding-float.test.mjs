@@ -333,13 +333,16 @@ describe('the float', () => {
       await page.element('.float-daily');
     });
     // The daily width asked for, not a step of the window manager's answer on the way there.
+    let daily;
     await waitFor(
       async () => {
-        const daily = await geometry(id);
+        daily = await geometry(id);
         return daily.height > placed.height && daily.width === 364;
       },
       { what: 'the daily layout to grow the window to its width' },
-    );
+    ).catch((error) => {
+      throw new Error(`${error.message}: ${JSON.stringify({ placed, daily })}`);
+    });
     assert.equal((await settings()).floatMode, 'daily');
     await page.inWindow('float', async () => {
       await page.click('Small view');
@@ -421,13 +424,38 @@ describe('the float', () => {
   });
 
   it('is back in daily at the same place after a restart', async () => {
-    const placed = await geometry(await floatWindow());
+    // The answered card gives way to the next action, which is what a restart shows too, so
+    // that both windows fit the same content.
+    const settled = '.float-action.is-settled, .next-card.is-settled';
+    await page.inWindow('float', async () => {
+      if ((await page.session.findElements({ css: settled })).length === 0) return;
+      await page.click('What should I do now?');
+      await waitFor(async () => (await page.session.findElements({ css: settled })).length === 0, { what: 'the next action' });
+    });
+    let placed = await geometry(await floatWindow());
+    await waitFor(
+      async () => {
+        const now = await geometry(await floatWindow());
+        const same = now.height === placed.height && now.y === placed.y;
+        placed = now;
+        return same;
+      },
+      { what: 'the float to fit its content', interval: 300 },
+    );
     assert.equal(await launchOnce(user, ['--quit']), 0);
     await waitFor(async () => kestroProcesses().every((pid) => runtimeDirOf(pid) !== user.runtime), { what: 'the program to end' });
     await cleanup();
     await start();
     await page.inWindow('float', () => page.element('.float-daily', 15000));
-    const again = await geometry(await floatWindow());
-    assert.deepEqual([again.x, again.y], [placed.x, placed.y]);
+    // The window maps at its micro size and grows into daily; its place is judged once it has.
+    let again;
+    await waitFor(
+      async () => {
+        again = await geometry(await floatWindow());
+        return again.x === placed.x && again.y === placed.y && again.height === placed.height;
+      },
+      { what: 'the float back at its place', timeout: 5000 },
+    ).catch(() => {});
+    assert.deepEqual([again.x, again.y, again.height], [placed.x, placed.y, placed.height]);
   });
 });

@@ -24,8 +24,9 @@ test('the first frame shows the stored settings and day, and a change made durin
       });
       return true;
     },
-    { what: 'the program to take commands', interval: 20 },
+    { what: 'the program to take commands', interval: 20, timeout: 120000 },
   );
+  changes.catch(() => {}); // awaited below; a failure is reported there, not as unhandled
   const { session } = await webdriverSession(user, { faketime: CLOCK });
   const app = new Page(session);
   await changes;

@@ -328,8 +328,29 @@ async function freePort() {
 }
 
 // Starts kestro for `user` under WebKitWebDriver (automation on) and returns a WebDriver
-// session on its main window. `args` go to kestro; `faketime` as for startKestro.
-export async function webdriverSession(user, { args = [], faketime } = {}) {
+// session on its main window. `args` go to kestro; `faketime` as for startKestro. A start that
+// yields no session is tried once more, after its processes are ended, and the first try's
+// output is printed: one CI run saw a start under faketime give neither a session nor an
+// instance socket within minutes, which no other run has shown.
+export async function webdriverSession(user, options = {}) {
+  try {
+    return await openSession(user, options);
+  } catch (error) {
+    console.error(`webdriverSession: trying once more after: ${error.message}`);
+    killUserPrograms(user);
+    return openSession(user, options);
+  }
+}
+
+function killUserPrograms(user) {
+  for (const pid of kestroProcesses().filter((p) => runtimeDirOf(p) === user.runtime)) {
+    try {
+      process.kill(pid, "SIGKILL");
+    } catch {}
+  }
+}
+
+async function openSession(user, { args = [], faketime } = {}) {
   const { Builder } = await import("selenium-webdriver");
   const port = await freePort();
   const driverEnv = { ...user.env };
@@ -338,7 +359,11 @@ export async function webdriverSession(user, { args = [], faketime } = {}) {
     binary = path.join(user.root, "kestro-faketime.sh");
     fs.writeFileSync(binary, `#!/bin/sh\nexec faketime -f "@${faketime}" "${KESTRO}" "$@"\n`, { mode: 0o755 });
   }
-  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { env: driverEnv, stdio: "ignore" });
+  // The driver's output, and the program's, which inherits it: shown when the session fails.
+  const logPath = path.join(user.root, `webdriver-${port}.log`);
+  const log = fs.openSync(logPath, "a");
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { env: driverEnv, stdio: ["ignore", log, log] });
+  fs.closeSync(log);
   const driverExit = new Promise((resolve) => driverProcess.on("exit", resolve));
   await waitFor(
     () =>
@@ -355,15 +380,26 @@ export async function webdriverSession(user, { args = [], faketime } = {}) {
     if (!ended) driverProcess.kill("SIGKILL");
   };
   let session;
+  let timer;
   try {
-    session = await new Builder()
-      .usingServer(`http://127.0.0.1:${port}`)
-      .forBrowser("kestro")
-      .withCapabilities({ browserName: "kestro", "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] } })
-      .build();
+    // Bounded: a program that never starts its automation would otherwise hold the test until
+    // the runner's own time-out, with nothing said about why.
+    session = await Promise.race([
+      new Builder()
+        .usingServer(`http://127.0.0.1:${port}`)
+        .forBrowser("kestro")
+        .withCapabilities({ browserName: "kestro", "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] } })
+        .build(),
+      new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error("no WebDriver session within 45 s")), 45000);
+      }),
+    ]);
   } catch (error) {
     await stopDriver();
-    throw error;
+    const output = fs.readFileSync(logPath, "utf8").trim().split("\n").slice(-20).join("\n");
+    throw new Error(`${error.message}\n--- WebKitWebDriver and program output ---\n${output}`);
+  } finally {
+    clearTimeout(timer);
   }
   await session.manage().setTimeouts({ script: 20000, pageLoad: 20000, implicit: 0 });
   const handle = {
@@ -373,11 +409,7 @@ export async function webdriverSession(user, { args = [], faketime } = {}) {
       await session.quit().catch(() => {});
       await stopDriver();
       // The program WebDriver started may outlive the session (a float or a reminder keeps it).
-      for (const pid of kestroProcesses().filter((p) => runtimeDirOf(p) === user.runtime)) {
-        try {
-          process.kill(pid, "SIGKILL");
-        } catch {}
-      }
+      killUserPrograms(user);
     },
   };
   drivers.add(handle);
