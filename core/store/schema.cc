@@ -143,6 +143,10 @@ CREATE INDEX IF NOT EXISTS idx_task_open_odd ON task(id)
     OR typeof(due_date) NOT IN ('text', 'null'));
 )sql";
 
+const char* const kLocalIndexNames[5] = {"idx_task_open_rank", "idx_task_open_estimate",
+                                         "idx_task_open_created", "idx_task_open_due",
+                                         "idx_task_open_odd"};
+
 const char* const kRepeatTable = R"sql(
 -- KESTRO. repeating tasks. Not counted in user_version: the mobile client refuses a newer
 -- version but ignores a table it does not know, so this table is created whenever it is

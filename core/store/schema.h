@@ -10,8 +10,10 @@ extern const char* const kVersion1;
 extern const char* const kLocalSettingTable;
 // Version 2: the record of what an easy day replaced, so that it can be put back.
 extern const char* const kVersion2;
-// This program's own indexes, outside the versions: run at every open ("IF NOT EXISTS").
+// This program's own indexes, outside the versions: run at every open where one is missing
+// ("IF NOT EXISTS"), and their names, by which an open finds them all present.
 extern const char* const kLocalIndexes;
+extern const char* const kLocalIndexNames[5];
 // Repeating tasks: created whenever missing, outside the versions (see the script).
 extern const char* const kRepeatTable;
 

@@ -17,7 +17,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 #include <system_error>
 
 #include "core/store/schema.h"
@@ -50,16 +53,31 @@ StoreResult<void> migrate(sql::Connection& db) {
   }
 }
 
-// The repeat table lives outside the versions, so a file written by the mobile client (or by
-// an older KESTRO.) at the current version may lack it. Looked for first, so that a file that
-// has it is opened without taking the write lock.
-StoreResult<void> ensure_repeat_table(sql::Connection& db) {
-  constexpr const char* kHasTable =
-      "SELECT EXISTS(SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'task_repeat')";
-  KESTRO_ASSIGN_OR_RETURN(auto present, sql::read_row(db, kHasTable, sql::first_int));
-  if (present.value_or(0) != 0) return {};
-  return sql::in_write_transaction(
-      db, [&](sql::Transaction&) { return db.exec(schema::kRepeatTable); });
+// The repeat table and this program's indexes live outside the versions, so a file written by
+// the mobile client (or by an older KESTRO.) at the current version may lack them. Looked for
+// first, in one query: a file that has them all is opened without the write lock and without
+// parsing their scripts, which every kestro-cli run would otherwise pay for.
+StoreResult<void> ensure_local_objects(sql::Connection& db) {
+  bool has_table = false;
+  std::size_t indexes = 0;
+  KESTRO_TRY(
+      sql::for_each_row(db, "SELECT type, name FROM sqlite_schema WHERE type IN ('table', 'index')",
+                        [&](const sql::Statement& row) {
+                          const std::string type = row.get_text(0);
+                          const std::string name = row.get_text(1);
+                          if (type == "table") {
+                            has_table = has_table || name == "task_repeat";
+                          } else if (std::ranges::find(schema::kLocalIndexNames, name) !=
+                                     std::end(schema::kLocalIndexNames)) {
+                            ++indexes;
+                          }
+                        }));
+  if (!has_table) {
+    KESTRO_TRY(sql::in_write_transaction(
+        db, [&](sql::Transaction&) { return db.exec(schema::kRepeatTable); }));
+  }
+  if (indexes != std::size(schema::kLocalIndexNames)) KESTRO_TRY(db.exec(schema::kLocalIndexes));
+  return {};
 }
 
 StoreResult<std::optional<std::string>> read_device_id(sql::Connection& db) {
@@ -134,8 +152,7 @@ StoreResult<Store> open_store(const std::filesystem::path& data_dir) {
   KESTRO_ASSIGN_OR_RETURN(std::int64_t version, read_user_version(db));
   if (version > kSchemaVersion) return unexpected(StoreError::newer_version());
   if (version < kSchemaVersion) KESTRO_TRY(migrate(db));
-  KESTRO_TRY(ensure_repeat_table(db));
-  KESTRO_TRY(db.exec(schema::kLocalIndexes));
+  KESTRO_TRY(ensure_local_objects(db));
 
   Store store(std::move(db));
   store.data_dir_ = data_dir;

@@ -209,6 +209,16 @@ TEST(OpenStore, AddsTheRepeatTableToAVersionTwoFileAndKeepsTheVersion) {
             "device_id|TEXT|1||0");
 }
 
+TEST(OpenStore, MakesAgainAnIndexOfItsOwnThatAnotherClientDropped) {
+  TempDir dir;
+  ASSERT_TRUE(open_store(dir.path()));
+  for (const char* name : schema::kLocalIndexNames) {
+    RawDb(dir.path() / "kestro.db").exec(std::string("DROP INDEX ") + name);
+    ASSERT_TRUE(open_store(dir.path()));
+    EXPECT_EQ(RawDb(dir.path() / "kestro.db").names("index"), kIndexes) << name;
+  }
+}
+
 TEST(OpenStore, RefusesANewerFileAndLeavesItUntouched) {
   TempDir dir;
   {
