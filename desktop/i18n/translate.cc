@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -24,109 +24,8 @@ bool is_hr(std::string_view language) {
   return language == kLanguageHr;
 }
 
-// Where each entry of a catalogue's text lies, found in one pass that builds nothing: a
-// kestro-cli run shows a handful of the catalogue's texts, and building the whole object
-// cost more than the rest of the run. Keys sorted; none may hold an escape, none may repeat
-// (the strict parse refuses a repeated member), or the text is left to the whole parse.
-using CatalogueIndex = std::vector<std::pair<std::string_view, std::string_view>>;
-
-bool is_space(char c) {
-  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
-std::size_t skip_space(std::string_view text, std::size_t at) {
-  while (at < text.size() && is_space(text[at])) ++at;
-  return at;
-}
-
-// Past the string that opens at `at`, or npos; `escaped` tells whether it holds a backslash.
-std::size_t skip_string(std::string_view text, std::size_t at, bool& escaped) {
-  escaped = false;
-  for (std::size_t i = at + 1; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      escaped = true;
-      ++i;
-    } else if (text[i] == '"') {
-      return i + 1;
-    }
-  }
-  return std::string_view::npos;
-}
-
-// Past the value that begins at `at` (its form is checked when it is parsed), or npos.
-std::size_t skip_value(std::string_view text, std::size_t at) {
-  if (at >= text.size()) return std::string_view::npos;
-  bool escaped = false;
-  if (text[at] == '"') return skip_string(text, at, escaped);
-  if (text[at] == '{' || text[at] == '[') {
-    int depth = 0;
-    for (std::size_t i = at; i < text.size();) {
-      const char c = text[i];
-      if (c == '"') {
-        i = skip_string(text, i, escaped);
-        if (i == std::string_view::npos) return i;
-        continue;
-      }
-      if (c == '{' || c == '[') ++depth;
-      if ((c == '}' || c == ']') && --depth == 0) return i + 1;
-      ++i;
-    }
-    return std::string_view::npos;
-  }
-  // A number or a literal runs to the next delimiter.
-  std::size_t i = at;
-  while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != ']' &&
-         !is_space(text[i])) {
-    ++i;
-  }
-  return i;
-}
-
-std::optional<CatalogueIndex> index_catalogue(std::string_view text) {
-  CatalogueIndex index;
-  std::size_t i = skip_space(text, 0);
-  if (i >= text.size() || text[i] != '{') return std::nullopt;
-  i = skip_space(text, i + 1);
-  if (i < text.size() && text[i] == '}') {
-    i = skip_space(text, i + 1);
-  } else {
-    for (;;) {
-      if (i >= text.size() || text[i] != '"') return std::nullopt;
-      bool escaped = false;
-      const std::size_t key_end = skip_string(text, i, escaped);
-      if (key_end == std::string_view::npos || escaped) return std::nullopt;
-      const std::string_view key = text.substr(i + 1, key_end - i - 2);
-      i = skip_space(text, key_end);
-      if (i >= text.size() || text[i] != ':') return std::nullopt;
-      const std::size_t value_begin = skip_space(text, i + 1);
-      const std::size_t value_end = skip_value(text, value_begin);
-      if (value_end == std::string_view::npos || value_end == value_begin) return std::nullopt;
-      index.emplace_back(key, text.substr(value_begin, value_end - value_begin));
-      i = skip_space(text, value_end);
-      if (i < text.size() && text[i] == ',') {
-        i = skip_space(text, i + 1);
-        continue;
-      }
-      if (i >= text.size() || text[i] != '}') return std::nullopt;
-      i = skip_space(text, i + 1);
-      break;
-    }
-  }
-  if (i != text.size()) return std::nullopt;
-  std::sort(index.begin(), index.end());
-  for (std::size_t k = 1; k < index.size(); ++k) {
-    if (index[k - 1].first == index[k].first) return std::nullopt;
-  }
-  return index;
-}
-
-const std::optional<CatalogueIndex>& catalogue_index(std::string_view language) {
-  if (is_hr(language)) {
-    static const std::optional<CatalogueIndex> hr = index_catalogue(kCatalogueHr);
-    return hr;
-  }
-  static const std::optional<CatalogueIndex> en = index_catalogue(kCatalogueEn);
-  return en;
+const std::span<const CatalogueEntry>& catalogue_table(std::string_view language) {
+  return is_hr(language) ? kCatalogueTableHr : kCatalogueTableEn;
 }
 
 // A text parameter goes in unchanged; anything else in its JSON form, so a number shows as
@@ -190,18 +89,21 @@ const Json& catalogue(std::string_view language) {
 }
 
 std::string translate(std::string_view language, std::string_view key, const Json& params) {
-  const std::optional<CatalogueIndex>& index = catalogue_index(language);
-  if (!index) return translate(catalogue(language), language, key, params);
+  const std::span<const CatalogueEntry>& table = catalogue_table(language);
   const auto found = std::lower_bound(
-      index->begin(), index->end(), key,
-      [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
-  if (found == index->end() || found->first != key) {
-    return translate_entry(nullptr, language, key, params);
+      table.begin(), table.end(), key,
+      [](const CatalogueEntry& entry, std::string_view wanted) { return entry.key < wanted; });
+  if (found == table.end() || found->key != key) return fill_placeholders(key, params);
+  if (found->text != nullptr) return fill_placeholders(found->text, params);
+  // A plural entry, as translate_entry picks from a parsed one.
+  std::int64_t count = 0;
+  if (params.is_object()) {
+    if (auto it = params.find("count"); it != params.end()) count = json_to_int(*it).value_or(0);
   }
-  // A value that does not parse would have emptied the whole parse: the key stands.
-  auto value = parse_json_strict(found->second);
-  if (!value) return translate(catalogue(language), language, key, params);
-  return translate_entry(&*value, language, key, params);
+  const std::string_view form = plural_form(language, count);
+  const char* text = form == "one" ? found->one : form == "few" ? found->few : found->other;
+  if (text == nullptr) text = found->other;
+  return fill_placeholders(text != nullptr ? text : key, params);
 }
 
 std::string translate(const Json& entries, std::string_view language, std::string_view key,
