@@ -6,10 +6,12 @@
 // Locks, each held for one short operation:
 //   geometry lock  ->  placement lock  ->  store lock (AppState)
 // and no path takes them the other way. The return-focus slot has its own lock and is never
-// held with another. The flags are atomics, read and swapped without any lock.
+// held with another, and neither is the expected-geometry lock. The flags are atomics, read and
+// swapped without any lock.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -54,6 +56,28 @@ class FloatModel {
     return std::exchange(return_focus_, std::nullopt);
   }
 
+  // The window reports our own moves and resizes some time after we make them, and may first
+  // report the geometry it is leaving, which must not pass for the user's. Each of our moves
+  // notes its target; until the window reports that target, or a second has passed (a window
+  // manager may grant another), its reports are not the user's.
+  void expect_geometry(const Rect& target, std::chrono::steady_clock::time_point now) {
+    std::lock_guard lock(expected_mutex_);
+    expected_ = Expected{target, now + std::chrono::seconds(1)};
+  }
+  // Whether a report of `reported` is the user's. The report of the target is ours and ends the
+  // wait; once the wait is over, whatever the window reports stands.
+  bool report_is_users(const Rect& reported, std::chrono::steady_clock::time_point now) {
+    std::lock_guard lock(expected_mutex_);
+    if (!expected_) return true;
+    if (reported == expected_->target) {
+      expected_.reset();
+      return false;
+    }
+    if (now < expected_->until) return false;
+    expected_.reset();
+    return true;
+  }
+
   // Fixed at start-up: the float uses the translucent look.
   bool glass() const { return glass_; }
 
@@ -67,6 +91,12 @@ class FloatModel {
   std::mutex geometry_mutex_;
   std::mutex placement_mutex_;
   FloatPlacement placement_;
+  struct Expected {
+    Rect target;
+    std::chrono::steady_clock::time_point until;
+  };
+  std::mutex expected_mutex_;
+  std::optional<Expected> expected_;
   std::mutex return_focus_mutex_;
   std::optional<FocusToken> return_focus_;
   const bool glass_;

@@ -1,6 +1,7 @@
 #include "desktop/float/float_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -51,6 +52,7 @@ SizeLimits limits_for(const FloatPlacement& placement) {
 // Moves the float with the moving flag set, so that the window's own move events do not
 // write intermediate sizes into the placement.
 void move_float(AppServices& services, const Rect& target) {
+  services.float_model.expect_geometry(target, std::chrono::steady_clock::now());
   services.float_model.moving.store(true);
   (void)services.platform.move_to_client_rect(kFloatLabel, target);
   services.float_model.moving.store(false);
@@ -82,6 +84,7 @@ void apply_geometry(AppServices& services, const FloatPlacement& placement) {
     target.y = client->y + client->height - height;
   }
   target = clamp_rect(target, area);
+  services.float_model.expect_geometry(target, std::chrono::steady_clock::now());
   services.float_model.moving.store(true);
   (void)platform.set_size_limits(kFloatLabel, limits_for(placement));
   (void)platform.move_to_client_rect(kFloatLabel, target);
@@ -273,9 +276,11 @@ PlatformResult float_set_mode(AppServices& services, std::string_view mode) {
 }
 
 void float_moved(AppServices& services) {
-  if (services.float_model.moving.load()) return;
   auto client = services.platform.client_rect(kFloatLabel);
   if (!client) return;
+  // Asked first: a report that arrives during our own move may be the one that ends the wait.
+  if (!services.float_model.report_is_users(*client, std::chrono::steady_clock::now())) return;
+  if (services.float_model.moving.load()) return;
   double scale = services.platform.window_scale(kFloatLabel).value_or(1.0);
   if (!(scale > 0)) scale = 1.0;
   services.float_model.with_placement([&](FloatPlacement& live) {

@@ -146,6 +146,7 @@ TEST_F(FloatTest, DraggingTheEdgeStoresTheWidthWithinTheModesLimits) {
     }
     platform_.set_scale(c.scale);
     ok("float", "float_set_mode", Json{{"mode", c.mode}}.dump());
+    float_moved(*services_);  // the window reports the program's own resize first
     float_model().placement_dirty.store(false);
     platform_.user_moves_window("float", Rect{50, 60, c.physical_width, 120});
     float_moved(*services_);
@@ -161,6 +162,58 @@ TEST_F(FloatTest, DraggingTheEdgeStoresTheWidthWithinTheModesLimits) {
   float_moved(*services_);
   float_model().moving.store(false);
   EXPECT_EQ(float_model().placement().x, 50);
+}
+
+TEST_F(FloatTest, AReportOfTheGeometryTheFloatIsLeavingIsNotTheUsers) {
+  ok("float", "float_set_mode", R"({"mode":"micro"})");
+  float_moved(*services_);
+  const Rect micro = *platform_.client_rect("float");
+  ok("float", "float_set_mode", R"({"mode":"daily"})");
+  const Rect daily = *platform_.client_rect("float");
+  const FloatPlacement asked = float_model().placement();
+  // The window still reports the small size before it reports the daily one.
+  platform_.user_moves_window("float", micro);
+  float_moved(*services_);
+  platform_.user_moves_window("float", daily);
+  float_moved(*services_);
+  EXPECT_EQ(float_model().placement().width(), 364);
+  EXPECT_EQ(float_model().placement().x, asked.x);
+  EXPECT_EQ(float_model().placement().y, asked.y);
+  // From then on, the user's.
+  platform_.user_moves_window("float", Rect{daily.x - 10, daily.y, 380, daily.height});
+  float_moved(*services_);
+  EXPECT_EQ(float_model().placement().width(), 380);
+  EXPECT_EQ(float_model().placement().x, daily.x - 10);
+}
+
+TEST(FloatModelTest, OwnGeometryIsAwaitedForASecondAtMost) {
+  using std::chrono::milliseconds;
+  const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  const Rect target{10, 20, 364, 500};
+  const Rect leaving{10, 20, 280, 120};
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Rect, milliseconds>> reports;
+    std::vector<bool> users;
+  };
+  const Case cases[] = {
+      {"nothing expected", {}, {}},
+      {"leaving, then the target, then the user's",
+       {{leaving, milliseconds(5)}, {target, milliseconds(9)}, {leaving, milliseconds(20)}},
+       {false, false, true}},
+      {"the window manager granted another size",
+       {{leaving, milliseconds(999)}, {leaving, milliseconds(1000)}, {leaving, milliseconds(1001)}},
+       {false, true, true}},
+  };
+  for (const Case& c : cases) {
+    FloatModel model(false);
+    if (!c.reports.empty()) model.expect_geometry(target, t0);
+    std::vector<bool> users;
+    for (const auto& [rect, at] : c.reports) users.push_back(model.report_is_users(rect, t0 + at));
+    EXPECT_EQ(users, c.users) << c.name;
+  }
+  FloatModel idle(false);
+  EXPECT_TRUE(idle.report_is_users(leaving, t0));
 }
 
 TEST_F(FloatTest, HideAnnouncesAndToggleShowsAgain) {

@@ -447,15 +447,22 @@ describe('the float', () => {
     await cleanup();
     await start();
     await page.inWindow('float', () => page.element('.float-daily', 15000));
-    // The window maps at its micro size and grows into daily; its place is judged once it has.
+    // The window maps at its micro size and grows into daily; its place is judged once it has,
+    // by the edges nearest the screen's edges, which a float keeps whatever its content.
+    const [screenWidth, screenHeight] = (await sh('xdotool', ['getdisplaygeometry'])).trim().split(/\s+/).map(Number);
+    const anchor = (g) => [
+      g.x + g.width / 2 >= screenWidth / 2 ? g.x + g.width : g.x,
+      g.y + g.height / 2 >= screenHeight / 2 ? g.y + g.height : g.y,
+      g.width,
+    ];
     let again;
     await waitFor(
       async () => {
         again = await geometry(await floatWindow());
-        return again.x === placed.x && again.y === placed.y && again.height === placed.height;
+        return JSON.stringify(anchor(again)) === JSON.stringify(anchor(placed));
       },
       { what: 'the float back at its place', timeout: 5000 },
     ).catch(() => {});
-    assert.deepEqual([again.x, again.y, again.height], [placed.x, placed.y, placed.height]);
+    assert.deepEqual(anchor(again), anchor(placed));
   });
 });
