@@ -134,7 +134,10 @@ export function useWindowReady(commands: Commands, contentShown: boolean): void 
     },
     [],
   );
-  useEffect(() => {
+  // A layout effect: it runs as soon as the content is in the document. A plain effect waits for
+  // an animation frame, which a window still held off screen may get only at the 100 ms
+  // fallback of Preact's scheduler.
+  useLayoutEffect(() => {
     if (!contentShown || reported.current) return;
     reported.current = true;
     performance.mark?.('kestro-content-drawn');
