@@ -66,7 +66,11 @@ def first_paint_ms(argv, env):
     """Starts `argv` and answers (process, ms from exec to its first-paint line)."""
     start = time.time_ns()
     process = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE)
-    match = wait_line(process, r"first-paint (\d+)", time.monotonic() + TIMEOUT)
+    try:
+        match = wait_line(process, r"first-paint (\d+)", time.monotonic() + TIMEOUT)
+    except RuntimeError:
+        end(process)
+        raise
     return process, (int(match.group(1)) * 1000 - start) / 1e6
 
 
@@ -185,9 +189,22 @@ def summary(name, values, unit):
             f"min {values[0]:8.1f}   max {values[-1]:8.1f}   (n={len(values)})")
 
 
+def warm_up():
+    """One untimed start of each window first: the first start in a new test desktop (right
+    after a build, too) has been seen to end without a frame, which says nothing about the
+    starts that are timed."""
+    for name, argv, extra in (("probe", [PROBE], {}), ("kestro", [KESTRO], {"KESTRO_BENCH_PAINT": "1"})):
+        try:
+            process, _ = first_paint_ms(argv, dict(fresh_env(f"warm-{name}"), **extra))
+            end(process)
+        except RuntimeError as error:
+            print(f"warm-up start of the {name} gave no frame ({error}); timing anyway", flush=True)
+
+
 def main():
     probe_ms, paint_ms, front_ms, pss = [], [], [], []
     idle = None
+    warm_up()
     for run in range(RUNS):
         probe, elapsed = first_paint_ms([PROBE], fresh_env(f"probe{run}"))
         probe_ms.append(elapsed)
