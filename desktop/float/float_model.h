@@ -57,25 +57,27 @@ class FloatModel {
   }
 
   // The window reports our own moves and resizes some time after we make them, and may first
-  // report the geometry it is leaving, which must not pass for the user's. Each of our moves
-  // notes its target; until the window reports that target, or a second has passed (a window
-  // manager may grant another), its reports are not the user's.
-  void expect_geometry(const Rect& target, std::chrono::steady_clock::time_point now) {
+  // report the geometry it is leaving, which must not pass for the user's: the old size would
+  // be stored as the new layout's width. Each of our moves notes where the window was and where
+  // it goes; for a second, or until the window reports the target, a report of where it was is
+  // not the user's. Any other report is: the user may be dragging an edge meanwhile.
+  void expect_geometry(std::optional<Rect> leaving, const Rect& target,
+                       std::chrono::steady_clock::time_point now) {
     std::lock_guard lock(expected_mutex_);
-    expected_ = Expected{target, now + std::chrono::seconds(1)};
+    expected_ = Expected{leaving, target, now + std::chrono::seconds(1)};
   }
-  // Whether a report of `reported` is the user's. The report of the target is ours and ends the
-  // wait; once the wait is over, whatever the window reports stands.
   bool report_is_users(const Rect& reported, std::chrono::steady_clock::time_point now) {
     std::lock_guard lock(expected_mutex_);
     if (!expected_) return true;
+    if (now >= expected_->until) {
+      expected_.reset();
+      return true;
+    }
     if (reported == expected_->target) {
       expected_.reset();
       return false;
     }
-    if (now < expected_->until) return false;
-    expected_.reset();
-    return true;
+    return !(expected_->leaving && reported == *expected_->leaving);
   }
 
   // Fixed at start-up: the float uses the translucent look.
@@ -92,6 +94,7 @@ class FloatModel {
   std::mutex placement_mutex_;
   FloatPlacement placement_;
   struct Expected {
+    std::optional<Rect> leaving;
     Rect target;
     std::chrono::steady_clock::time_point until;
   };

@@ -52,7 +52,8 @@ SizeLimits limits_for(const FloatPlacement& placement) {
 // Moves the float with the moving flag set, so that the window's own move events do not
 // write intermediate sizes into the placement.
 void move_float(AppServices& services, const Rect& target) {
-  services.float_model.expect_geometry(target, std::chrono::steady_clock::now());
+  services.float_model.expect_geometry(services.platform.client_rect(kFloatLabel), target,
+                                       std::chrono::steady_clock::now());
   services.float_model.moving.store(true);
   (void)services.platform.move_to_client_rect(kFloatLabel, target);
   services.float_model.moving.store(false);
@@ -84,7 +85,7 @@ void apply_geometry(AppServices& services, const FloatPlacement& placement) {
     target.y = client->y + client->height - height;
   }
   target = clamp_rect(target, area);
-  services.float_model.expect_geometry(target, std::chrono::steady_clock::now());
+  services.float_model.expect_geometry(*client, target, std::chrono::steady_clock::now());
   services.float_model.moving.store(true);
   (void)platform.set_size_limits(kFloatLabel, limits_for(placement));
   (void)platform.move_to_client_rect(kFloatLabel, target);

@@ -186,28 +186,31 @@ TEST_F(FloatTest, AReportOfTheGeometryTheFloatIsLeavingIsNotTheUsers) {
   EXPECT_EQ(float_model().placement().x, daily.x - 10);
 }
 
-TEST(FloatModelTest, OwnGeometryIsAwaitedForASecondAtMost) {
+TEST(FloatModelTest, AReportOfWhereTheWindowWasIsIgnoredForASecondAtMost) {
   using std::chrono::milliseconds;
   const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-  const Rect target{10, 20, 364, 500};
   const Rect leaving{10, 20, 280, 120};
+  const Rect target{10, 20, 364, 500};
+  const Rect dragged{0, 20, 374, 500};
   struct Case {
     const char* name;
     std::vector<std::pair<Rect, milliseconds>> reports;
     std::vector<bool> users;
   };
   const Case cases[] = {
-      {"nothing expected", {}, {}},
-      {"leaving, then the target, then the user's",
+      {"where it was, then the target, then where it was again",
        {{leaving, milliseconds(5)}, {target, milliseconds(9)}, {leaving, milliseconds(20)}},
        {false, false, true}},
+      {"a drag meanwhile is the user's",
+       {{dragged, milliseconds(5)}, {leaving, milliseconds(6)}, {target, milliseconds(7)}},
+       {true, false, false}},
       {"the window manager granted another size",
        {{leaving, milliseconds(999)}, {leaving, milliseconds(1000)}, {leaving, milliseconds(1001)}},
        {false, true, true}},
   };
   for (const Case& c : cases) {
     FloatModel model(false);
-    if (!c.reports.empty()) model.expect_geometry(target, t0);
+    model.expect_geometry(leaving, target, t0);
     std::vector<bool> users;
     for (const auto& [rect, at] : c.reports) users.push_back(model.report_is_users(rect, t0 + at));
     EXPECT_EQ(users, c.users) << c.name;
