@@ -34,17 +34,22 @@ std::string parameter_text(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// The text of one catalogue entry (none: the key itself), its plural form chosen by "count".
-std::string translate_entry(const Json* entry, std::string_view language, std::string_view key,
-                            const Json& params) {
+// The plural form that the "count" parameter (none: 0) picks in `language`.
+std::string_view form_for(std::string_view language, const Json& params) {
   std::int64_t count = 0;
   if (params.is_object()) {
     if (auto it = params.find("count"); it != params.end()) count = json_to_int(*it).value_or(0);
   }
+  return plural_form(language, count);
+}
+
+// The text of one catalogue entry (none: the key itself), its plural form chosen by "count".
+std::string translate_entry(const Json* entry, std::string_view language, std::string_view key,
+                            const Json& params) {
   if (entry != nullptr) {
     if (entry->is_string()) return fill_placeholders(entry->get_ref<const std::string&>(), params);
     if (entry->is_object()) {
-      auto form = entry->find(plural_form(language, count));
+      auto form = entry->find(form_for(language, params));
       if (form == entry->end()) form = entry->find("other");
       if (form != entry->end() && form->is_string()) {
         return fill_placeholders(form->get_ref<const std::string&>(), params);
@@ -95,11 +100,7 @@ std::string translate(std::string_view language, std::string_view key, const Jso
   if (found == table.end() || found->key != key) return fill_placeholders(key, params);
   if (found->text != nullptr) return fill_placeholders(found->text, params);
   // A plural entry, as translate_entry picks from a parsed one.
-  std::int64_t count = 0;
-  if (params.is_object()) {
-    if (auto it = params.find("count"); it != params.end()) count = json_to_int(*it).value_or(0);
-  }
-  const std::string_view form = plural_form(language, count);
+  const std::string_view form = form_for(language, params);
   const char* text = form == "one" ? found->one : form == "few" ? found->few : found->other;
   if (text == nullptr) text = found->other;
   return fill_placeholders(text != nullptr ? text : key, params);
