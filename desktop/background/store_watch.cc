@@ -23,11 +23,10 @@ std::optional<std::pair<std::int64_t, std::int64_t>> read_counters(Store& store)
 
 }  // namespace
 
-StoreWatch::StoreWatch(const std::optional<std::filesystem::path>& folder) : folder_(folder) {
-  watch_folder();
-}
+StoreWatch::StoreWatch(const std::optional<std::filesystem::path>& folder) : folder_(folder) {}
 
 void StoreWatch::watch_folder() {
+  asked_ = true;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!folder_) return;
@@ -62,7 +61,10 @@ std::uint64_t StoreWatch::generation(Store& store) {
   // The watch was set before the first read of the counters, so every write after that read
   // has left an event behind. Another process's commit becomes visible just after its last
   // write (when it updates the shared index, which raises no event), so the counters are read
-  // once more on the look after the last event.
+  // once more on the look after the last event. The watch is set at the first look rather than
+  // at construction: a program that never looks (kestro-cli) would otherwise pay for closing
+  // it, which waits for the kernel's RCU grace period.
+  if (!asked_) watch_folder();
   if (store.file_identity() != file_) {
     // Another file: its counters say nothing about the old one's.
     file_ = store.file_identity();

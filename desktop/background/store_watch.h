@@ -20,7 +20,8 @@ namespace kestro {
 
 class StoreWatch {
  public:
-  // Watches `folder` (the one holding kestro.db) when there is one and it can be watched.
+  // Watches `folder` (the one holding kestro.db) from the first look on, when there is one and
+  // it can be watched.
   explicit StoreWatch(const std::optional<std::filesystem::path>& folder);
   ~StoreWatch();
   StoreWatch(const StoreWatch&) = delete;
@@ -30,7 +31,8 @@ class StoreWatch {
   // counter that cannot be read counts as a change. Call with the store lock held.
   std::uint64_t generation(Store& store);
 
-  // Whether a kernel watch gates the counter reads (false: they run on every call).
+  // Whether a kernel watch gates the counter reads (false: they run on every call, or no call
+  // was made yet).
   bool watching() const { return fd_ >= 0; }
 
  private:
@@ -40,6 +42,7 @@ class StoreWatch {
 
   std::optional<std::filesystem::path> folder_;
   int fd_ = -1;
+  bool asked_ = false;  // the watch was set up, or tried
   std::optional<Store::FileIdentity> file_;
   std::optional<std::pair<std::int64_t, std::int64_t>> counters_;
   std::uint64_t generation_ = 0;

@@ -21,9 +21,10 @@ TEST(StoreWatchTest, GenerationMovesExactlyWhenSomeoneWrote) {
     auto other = open_store(dir.path());
     ASSERT_TRUE(own && other);
     StoreWatch watch(watched ? std::optional(dir.path()) : std::nullopt);
-    EXPECT_EQ(watch.watching(), watched);
+    EXPECT_FALSE(watch.watching()) << "a watch set before the first look";
 
     std::uint64_t seen = watch.generation(*own);
+    EXPECT_EQ(watch.watching(), watched);
     auto expect_moved = [&](bool moved, const char* why) {
       const std::uint64_t now = watch.generation(*own);
       EXPECT_EQ(now != seen, moved) << why;
