@@ -4,8 +4,10 @@
 // around it, keeping the candidates that really map back to that wall-clock time. Zones that
 // count leap seconds ("right/...") shift the wall clock by a few seconds against the offset,
 // so each candidate is corrected by what the real conversion says before it is checked.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -89,9 +91,13 @@ constexpr const char* kZoneInfo = "/usr/share/zoneinfo/";
 // Whether `path` holds compiled zone rules (every TZif file starts with these four bytes);
 // the zone folder also holds tables and notes that are no zone.
 bool is_zone_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  // Plain calls: an ifstream costs more than the rest of a reading of the clock.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
   char magic[4] = {};
-  return file.read(magic, sizeof magic) && std::string_view(magic, sizeof magic) == "TZif";
+  const ssize_t got = ::pread(fd, magic, sizeof magic, 0);
+  ::close(fd);
+  return got == sizeof magic && std::string_view(magic, sizeof magic) == "TZif";
 }
 
 // "posix/X" holds the same rules as X, and "right/X" the same civil time counted with leap
