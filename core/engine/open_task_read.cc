@@ -5,12 +5,12 @@
 // the others is a count, two minimums and an instant, which SQLite answers from indexes.
 //
 // A narrowed read lists (ctx.tasks):
-//  1. every task with a due date up to kListedDays ahead, or a date that does not parse: the
-//     due and overdue ones (the easy day's pile, the due load, the overload wording), the
-//     next two weeks (the easy day counts them day by day, the evening reminder looks at
-//     tomorrow) and the ones whose date counts as none;
-//  2. today's main task, every suppressed task, and any row with a value of an odd type
-//     that another client wrote (the classes below compare integers and texts);
+//  1. every task with a due date up to kListedDays ahead: the due and overdue ones (the easy
+//     day's pile, the due load, the overload wording) and the next two weeks (the easy day
+//     counts them day by day, the evening reminder looks at tomorrow);
+//  2. today's main task, every suppressed task, any row with a value of an odd type that
+//     another client wrote (the classes below compare integers and texts) and any due date
+//     that does not parse (it counts as none);
 //  3. of the rest (the "far" tasks: undated, or due after kListedDays), the best kCandidates by
 //     score and task order, which is as far as the choice can reach.
 // Every open task that is not listed is therefore far, unsuppressed and not the main task;
@@ -36,6 +36,7 @@
 #include "core/engine/task_rank.h"
 #include "core/engine/task_score.h"
 #include "core/engine/vocabulary.h"
+#include "core/store/schema.h"
 
 namespace kestro {
 namespace {
@@ -55,13 +56,12 @@ constexpr std::int64_t kCandidates = 3;
 // The open tasks through one of the partial indexes of open tasks. Without statistics SQLite
 // prefers the shared schema's (status, due_date) index, which then looks up every open row.
 constexpr const char* kOpenByEstimate =
-    " FROM task INDEXED BY idx_task_open_estimate WHERE status = 'open' AND deleted_at IS NULL";
+    " FROM task INDEXED BY idx_task_open_by_estimate WHERE status = 'open' AND deleted_at IS NULL";
 constexpr const char* kOpenByCreation =
-    " FROM task INDEXED BY idx_task_open_created WHERE status = 'open' AND deleted_at IS NULL";
-// A far task: undated, or with a valid date after ?1. SQLite's date() gives back exactly the
-// text of a valid 'YYYY-MM-DD' date, and parse_date accepts the same texts.
-constexpr const char* kFar =
-    " AND (due_date IS NULL OR (due_date > ?1 AND date(due_date) IS due_date))";
+    " FROM task INDEXED BY idx_task_open_by_created WHERE status = 'open' AND deleted_at IS NULL";
+// A far task: undated, or with a date after ?1. A text after ?1 that is no date passes too;
+// such tasks are listed by themselves, so the queries below leave them out by id or skip them.
+constexpr const char* kFar = " AND (due_date IS NULL OR due_date > ?1)";
 
 std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
   std::int64_t out;
@@ -155,8 +155,8 @@ std::string class_query(const FarClass& c) {
   sql += c.importance.single() ? " AND importance = ?2" : " AND importance BETWEEN ?2 AND ?3";
   sql +=
       c.postponed.single() ? " AND postponed_count = ?4" : " AND postponed_count BETWEEN ?4 AND ?5";
-  sql += c.undated ? " AND due_date IS NULL AND created_at BETWEEN ?6 AND ?7"
-                   : " AND due_date > ?1 AND date(due_date) IS due_date";
+  sql +=
+      c.undated ? " AND due_date IS NULL AND created_at BETWEEN ?6 AND ?7" : " AND due_date > ?1";
   sql += c.estimate ? " AND estimate_minutes BETWEEN ?8 AND ?9" : " AND estimate_minutes IS NULL";
   sql += " ORDER BY ";
   if (!c.undated) sql += "due_date, ";
@@ -222,25 +222,24 @@ StoreResult<void> load_narrowed(Store& store, RecommendationContext& ctx, DayNum
   const std::string last_listed = format_date(today + kListedDays);
   std::unordered_set<std::string> listed;
 
-  // 1. Near and undecipherable dates.
+  // 1. Near dates, and texts before them that are no date.
   KESTRO_TRY(sql::for_each_row(
       store.db(),
       std::string("SELECT ") + kOpenTaskColumns +
-          " FROM task INDEXED BY idx_task_open_due WHERE status = 'open' AND deleted_at IS NULL"
-          " AND due_date IS NOT NULL AND (due_date <= ?1 OR date(due_date) IS NOT due_date)",
+          " FROM task INDEXED BY idx_task_open_by_due WHERE status = 'open' AND deleted_at IS NULL"
+          " AND due_date IS NOT NULL AND due_date <= ?1",
       [&](const sql::Statement& row) { list_once(ctx, listed, read_open_task(row)); },
       last_listed));
   const std::size_t near_count = ctx.tasks.size();
 
-  // 2. Odd rows (their own partial index, nearly always empty; the condition is its text),
-  // the main task and the suppressed ones.
+  // 2. Odd rows, dates that are no date among them (their own partial index, nearly always
+  // empty; the condition is its text), the main task and the suppressed ones.
   KESTRO_TRY(sql::for_each_row(
       store.db(),
       std::string("SELECT ") + kOpenTaskColumns +
-          " FROM task INDEXED BY idx_task_open_odd WHERE status = 'open' AND deleted_at IS NULL"
-          " AND (typeof(importance) != 'integer' OR typeof(postponed_count) != 'integer' OR "
-          "typeof(created_at) != 'integer' OR typeof(estimate_minutes) NOT IN ('integer', "
-          "'null') OR typeof(due_date) NOT IN ('text', 'null'))",
+          " FROM task INDEXED BY idx_task_open_odd_values WHERE status = 'open' AND deleted_at "
+          "IS NULL AND (" +
+          schema::kOddOpenTask + ")",
       [&](const sql::Statement& row) { list_once(ctx, listed, read_open_task(row)); }));
   const std::vector<std::string> pinned = pinned_ids(ctx);
   if (!pinned.empty()) {
@@ -254,9 +253,11 @@ StoreResult<void> load_narrowed(Store& store, RecommendationContext& ctx, DayNum
         json_array(pinned)));
   }
 
-  // 3. The best far tasks, class by class. Pinned tasks met on the way are listed already and
-  // do not count, so each class reads that many more.
-  const std::int64_t per_class = kCandidates + static_cast<std::int64_t>(pinned.size());
+  // 3. The best far tasks, class by class. Tasks listed in step 2 may be met on the way (a
+  // pinned task, a text after the last listed date that is no date); they do not count, so
+  // each class reads that many more.
+  const std::int64_t per_class =
+      kCandidates + static_cast<std::int64_t>(ctx.tasks.size() - near_count);
   std::int64_t found = 0;
   std::int64_t far_left = open_count - static_cast<std::int64_t>(ctx.tasks.size());
   std::optional<std::int64_t> enough_at;  // the score at which kCandidates were reached

@@ -123,6 +123,20 @@ CREATE TABLE easy_day_move (
 CREATE INDEX idx_easy_day_move_date ON easy_day_move(plan_date);
 )sql";
 
+// The two conditions below appear in an index and, word for word, in the queries that use it.
+// A calendar date without date(): SQLite 3.40's date() gives "2099-02-30" back unchanged, and
+// an index may not call it on a text that could say 'now'. Gregorian leap years, as parse_date.
+#define KESTRO_VALID_DUE_DATE                                                                   \
+  "(due_date GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND substr(due_date, 6, 2) "     \
+  "BETWEEN '01' AND '12' AND substr(due_date, 9, 2) BETWEEN '01' AND CASE substr(due_date, 6, " \
+  "2) WHEN '02' THEN CASE WHEN substr(due_date, 1, 4) % 4 = 0 AND (substr(due_date, 1, 4) % "   \
+  "100 != 0 OR substr(due_date, 1, 4) % 400 = 0) THEN '29' ELSE '28' END WHEN '04' THEN '30' "  \
+  "WHEN '06' THEN '30' WHEN '09' THEN '30' WHEN '11' THEN '30' ELSE '31' END)"
+#define KESTRO_ODD_OPEN_TASK                                                                   \
+  "typeof(importance) != 'integer' OR typeof(postponed_count) != 'integer' OR "                \
+  "typeof(created_at) != 'integer' OR typeof(estimate_minutes) NOT IN ('integer', 'null') OR " \
+  "typeof(due_date) NOT IN ('text', 'null') OR NOT " KESTRO_VALID_DUE_DATE
+
 const char* const kLocalIndexes = R"sql(
 -- Indexes of this program's own beside the shared schema: created at every open when
 -- missing, so they need no schema version, and another client may ignore them. They serve
@@ -130,22 +144,37 @@ const char* const kLocalIndexes = R"sql(
 CREATE INDEX IF NOT EXISTS idx_task_open_rank
   ON task(importance, postponed_count, due_date, estimate_minutes, created_at, id)
   WHERE status = 'open' AND deleted_at IS NULL;
-CREATE INDEX IF NOT EXISTS idx_task_open_estimate ON task(estimate_minutes)
+-- The next three hold the open-task condition's own columns as well: SQLite does not count
+-- a partial index's condition as covered, and would otherwise look up the row of every entry
+-- it counts or walks past.
+CREATE INDEX IF NOT EXISTS idx_task_open_by_estimate ON task(estimate_minutes, status, deleted_at)
   WHERE status = 'open' AND deleted_at IS NULL;
-CREATE INDEX IF NOT EXISTS idx_task_open_created ON task(created_at)
+CREATE INDEX IF NOT EXISTS idx_task_open_by_created ON task(created_at, status, deleted_at)
   WHERE status = 'open' AND deleted_at IS NULL;
-CREATE INDEX IF NOT EXISTS idx_task_open_due ON task(due_date)
+CREATE INDEX IF NOT EXISTS idx_task_open_by_due ON task(due_date, status, deleted_at)
   WHERE status = 'open' AND deleted_at IS NULL;
-CREATE INDEX IF NOT EXISTS idx_task_open_odd ON task(id)
-  WHERE status = 'open' AND deleted_at IS NULL AND (typeof(importance) != 'integer'
-    OR typeof(postponed_count) != 'integer' OR typeof(created_at) != 'integer'
-    OR typeof(estimate_minutes) NOT IN ('integer', 'null')
-    OR typeof(due_date) NOT IN ('text', 'null'));
+-- Open tasks with a value the ranking cannot compare: odd types from another client, or a
+-- due date that names no day. Nearly always empty.
+CREATE INDEX IF NOT EXISTS idx_task_open_odd_values ON task(id)
+  WHERE status = 'open' AND deleted_at IS NULL AND ()sql" KESTRO_ODD_OPEN_TASK R"sql();
 )sql";
 
-const char* const kLocalIndexNames[5] = {"idx_task_open_rank", "idx_task_open_estimate",
-                                         "idx_task_open_created", "idx_task_open_due",
-                                         "idx_task_open_odd"};
+const char* const kValidDueDate = KESTRO_VALID_DUE_DATE;
+const char* const kOddOpenTask = KESTRO_ODD_OPEN_TASK;
+
+const char* const kLocalIndexNames[5] = {"idx_task_open_rank", "idx_task_open_by_estimate",
+                                         "idx_task_open_by_created", "idx_task_open_by_due",
+                                         "idx_task_open_odd_values"};
+
+const char* const kRetiredLocalIndexNames[4] = {"idx_task_open_estimate", "idx_task_open_created",
+                                                "idx_task_open_due", "idx_task_open_odd"};
+
+const char* const kDropRetiredLocalIndexes = R"sql(
+DROP INDEX IF EXISTS idx_task_open_estimate;
+DROP INDEX IF EXISTS idx_task_open_created;
+DROP INDEX IF EXISTS idx_task_open_due;
+DROP INDEX IF EXISTS idx_task_open_odd;
+)sql";
 
 const char* const kRepeatTable = R"sql(
 -- KESTRO. repeating tasks. Not counted in user_version: the mobile client refuses a newer

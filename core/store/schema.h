@@ -14,6 +14,14 @@ extern const char* const kVersion2;
 // ("IF NOT EXISTS"), and their names, by which an open finds them all present.
 extern const char* const kLocalIndexes;
 extern const char* const kLocalIndexNames[5];
+// SQL conditions on a task row, as the indexes above spell them: a due date that names a
+// calendar day (false or null otherwise), and a row that idx_task_open_odd_values holds.
+extern const char* const kValidDueDate;
+extern const char* const kOddOpenTask;
+// Indexes that earlier versions of this program made and the present ones replace: dropped at
+// an open that finds one.
+extern const char* const kRetiredLocalIndexNames[4];
+extern const char* const kDropRetiredLocalIndexes;
 // Repeating tasks: created whenever missing, outside the versions (see the script).
 extern const char* const kRepeatTable;
 

@@ -60,6 +60,7 @@ StoreResult<void> migrate(sql::Connection& db) {
 StoreResult<void> ensure_local_objects(sql::Connection& db) {
   bool has_table = false;
   std::size_t indexes = 0;
+  bool retired = false;
   KESTRO_TRY(
       sql::for_each_row(db, "SELECT type, name FROM sqlite_schema WHERE type IN ('table', 'index')",
                         [&](const sql::Statement& row) {
@@ -70,6 +71,9 @@ StoreResult<void> ensure_local_objects(sql::Connection& db) {
                           } else if (std::ranges::find(schema::kLocalIndexNames, name) !=
                                      std::end(schema::kLocalIndexNames)) {
                             ++indexes;
+                          } else if (std::ranges::find(schema::kRetiredLocalIndexNames, name) !=
+                                     std::end(schema::kRetiredLocalIndexNames)) {
+                            retired = true;
                           }
                         }));
   if (!has_table) {
@@ -77,6 +81,7 @@ StoreResult<void> ensure_local_objects(sql::Connection& db) {
         db, [&](sql::Transaction&) { return db.exec(schema::kRepeatTable); }));
   }
   if (indexes != std::size(schema::kLocalIndexNames)) KESTRO_TRY(db.exec(schema::kLocalIndexes));
+  if (retired) KESTRO_TRY(db.exec(schema::kDropRetiredLocalIndexes));
   return {};
 }
 

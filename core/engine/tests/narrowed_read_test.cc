@@ -4,6 +4,7 @@
 // from another client), read at several times of day, with and without available minutes,
 // a main task, suppressed tasks and an easy day. Every rule that looks at the tasks must
 // answer alike for both readings.
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/engine/recommendation_events.h"
 #include "core/engine/respond.h"
 #include "core/engine/today.h"
+#include "core/store/schema.h"
 #include "core/testing/test_store.h"
 
 namespace kestro {
@@ -59,10 +61,11 @@ class Filler {
       case 2:
         return format_date(kDay + between(15, 400));
       case 3:
-        // Broken dates are rare: each one is listed, and as undated it often wins.
+        // Broken dates are rare: each one is listed, and as undated it often wins. Some
+        // SQLite versions' date() passes a day past the month's end ("2099-02-30").
         if (pick(20) != 0) return std::nullopt;
-        return std::vector<std::string>{"2025-02-30", "soon", "2025-3-12", "9999-12-31",
-                                        "2026-01-01T09:00"}[pick(5)];
+        return std::vector<std::string>{"2025-02-30", "soon",       "2025-3-12",       "9999-12-31",
+                                        "2099-02-30", "2099-11-31", "2026-01-01T09:00"}[pick(7)];
       default:
         return std::nullopt;
     }
@@ -218,6 +221,76 @@ TEST(NarrowedRead, ChoosesWhatTheWholeListChooses) {
         EXPECT_EQ(horizon_end(from_narrowed, clock), horizon_end(from_all, clock));
       }
     }
+  }
+}
+
+// The SQL condition that the indexes and the narrowed read use for "a date" accepts exactly
+// the texts that parse_date does.
+TEST(NarrowedRead, TheQueriesKnowADateAsTheRulesDo) {
+  TempDir dir;
+  auto store = open_store(dir.path());
+  ASSERT_TRUE(store);
+  std::vector<std::string> texts = {"",
+                                    "soon",
+                                    "2026-1-01",
+                                    " 2026-01-01",
+                                    "2026-01-01 ",
+                                    "2026/01/01",
+                                    "2026-01-01T09:00",
+                                    "+2026-01-01",
+                                    "2026-01-1a",
+                                    "now",
+                                    "２０２６-01-01"};
+  for (const char* year :
+       {"0000", "0001", "0004", "0100", "0400", "1900", "2000", "2023", "2024", "2100", "9999"}) {
+    for (int month = 0; month <= 13; ++month) {
+      for (int day = 0; day <= 32; ++day) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%s-%02d-%02d", year, month, day);
+        texts.push_back(text);
+      }
+    }
+  }
+  for (const std::string& text : texts) {
+    auto valid = sql::read_row(store->db(),
+                               std::string("SELECT coalesce(") + schema::kValidDueDate +
+                                   ", 0) FROM (SELECT ?1 AS due_date)",
+                               sql::first_int, text);
+    ASSERT_TRUE(valid && *valid) << text;
+    EXPECT_EQ(**valid != 0, parse_date(text).has_value()) << text;
+  }
+}
+
+// A day past its month's end is no date, whatever the system's SQLite makes of it (3.40's
+// date() gives "2099-02-30" back unchanged): the task ranks as undated, and the narrowed read
+// must list it although its text lies far ahead.
+TEST(NarrowedRead, ADayPastTheMonthsEndCountsAsNoDate) {
+  TempDir dir;
+  auto store = open_store(dir.path());
+  ASSERT_TRUE(store);
+  const LocalNow clock = reading_at(600);
+  const EpochMs month_and_more = clock.now - 40 * kMsPerDay;
+  auto add = [&](int importance, std::optional<std::string> due, EpochMs created) {
+    std::string id = store->new_id();
+    EXPECT_TRUE(sql::run(store->db(),
+                         "INSERT INTO task (id, title, importance, due_date, estimate_minutes, "
+                         "created_at, updated_at, device_id, status) VALUES (?1, 'Task', ?2, ?3, "
+                         "30, ?4, ?4, 'd', 'open')",
+                         id, importance, due, created));
+    return id;
+  };
+  for (int i = 0; i < 300; ++i) add(0, std::nullopt, clock.now);
+  for (int i = 0; i < 3; ++i) add(2, std::nullopt, month_and_more);
+  for (const char* broken : {"2099-02-30", "2099-11-31"}) {
+    SCOPED_TRACE(broken);
+    // Older than the three alike, so first in task order.
+    const std::string id = add(2, broken, month_and_more - kMsPerDay);
+    auto narrowed = load_context(*store, clock, std::nullopt, TaskReading::kNarrowed);
+    auto all = load_context(*store, clock, std::nullopt, TaskReading::kAll);
+    ASSERT_TRUE(narrowed && all);
+    EXPECT_EQ(describe(next_action(*narrowed)), describe(next_action(*all)));
+    EXPECT_NE(describe(next_action(*all)).find(id), std::string::npos);
+    ASSERT_TRUE(sql::run(store->db(), "DELETE FROM task WHERE id = ?1", id));
   }
 }
 

@@ -66,8 +66,8 @@ const std::set<std::string> kIndexes = {
     "idx_activity_session_date", "idx_rec_event_at", "idx_rec_event_key", "idx_easy_day_move_date",
     "idx_task_repeat_continues",
     // This program's own, made at every open.
-    "idx_task_open_rank", "idx_task_open_estimate", "idx_task_open_created", "idx_task_open_due",
-    "idx_task_open_odd"};
+    "idx_task_open_rank", "idx_task_open_by_estimate", "idx_task_open_by_created",
+    "idx_task_open_by_due", "idx_task_open_odd_values"};
 
 // Columns as PRAGMA table_info reports them: name|type|notnull|default|pk, one per line.
 std::string columns_of(RawDb& db, const std::string& table) {
@@ -209,7 +209,7 @@ TEST(OpenStore, AddsTheRepeatTableToAVersionTwoFileAndKeepsTheVersion) {
             "device_id|TEXT|1||0");
 }
 
-TEST(OpenStore, MakesAgainAnIndexOfItsOwnThatAnotherClientDropped) {
+TEST(OpenStore, KeepsItsOwnIndexesWhateverAnotherClientOrAnEarlierVersionLeft) {
   TempDir dir;
   ASSERT_TRUE(open_store(dir.path()));
   for (const char* name : schema::kLocalIndexNames) {
@@ -217,6 +217,14 @@ TEST(OpenStore, MakesAgainAnIndexOfItsOwnThatAnotherClientDropped) {
     ASSERT_TRUE(open_store(dir.path()));
     EXPECT_EQ(RawDb(dir.path() / "kestro.db").names("index"), kIndexes) << name;
   }
+  // One that an earlier version made gives way to the one that replaces it.
+  for (const char* name : schema::kRetiredLocalIndexNames) {
+    RawDb(dir.path() / "kestro.db")
+        .exec(std::string("CREATE INDEX ") + name +
+              " ON task(created_at) WHERE status = 'open' AND deleted_at IS NULL");
+  }
+  ASSERT_TRUE(open_store(dir.path()));
+  EXPECT_EQ(RawDb(dir.path() / "kestro.db").names("index"), kIndexes);
 }
 
 TEST(OpenStore, RefusesANewerFileAndLeavesItUntouched) {
