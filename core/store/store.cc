@@ -150,9 +150,13 @@ StoreResult<Store> open_store(const std::filesystem::path& data_dir) {
   // checkpoints the log, and with a size limit set also empties it, so a kestro.db replaced
   // while no program runs never meets log frames of the file it replaced.
   KESTRO_TRY(db.keep_write_ahead_log());
+  // Pages of the file are read through a memory map rather than one read call each: over a
+  // large store those calls were a third of a kestro-cli run. SQLite maps no more than the
+  // file holds and keeps the log's frames out of the map, so the locking stays as it was.
   KESTRO_TRY(
       db.exec_waiting("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
-                      "PRAGMA foreign_keys = ON; PRAGMA journal_size_limit = 1048576;"));
+                      "PRAGMA foreign_keys = ON; PRAGMA journal_size_limit = 1048576; "
+                      "PRAGMA mmap_size = 268435456;"));
 
   KESTRO_ASSIGN_OR_RETURN(std::int64_t version, read_user_version(db));
   if (version > kSchemaVersion) return unexpected(StoreError::newer_version());
