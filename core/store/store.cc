@@ -60,7 +60,6 @@ StoreResult<void> migrate(sql::Connection& db) {
 StoreResult<void> ensure_local_objects(sql::Connection& db) {
   bool has_table = false;
   std::size_t indexes = 0;
-  bool retired = false;
   KESTRO_TRY(
       sql::for_each_row(db, "SELECT type, name FROM sqlite_schema WHERE type IN ('table', 'index')",
                         [&](const sql::Statement& row) {
@@ -71,9 +70,6 @@ StoreResult<void> ensure_local_objects(sql::Connection& db) {
                           } else if (std::ranges::find(schema::kLocalIndexNames, name) !=
                                      std::end(schema::kLocalIndexNames)) {
                             ++indexes;
-                          } else if (std::ranges::find(schema::kRetiredLocalIndexNames, name) !=
-                                     std::end(schema::kRetiredLocalIndexNames)) {
-                            retired = true;
                           }
                         }));
   if (!has_table) {
@@ -81,7 +77,6 @@ StoreResult<void> ensure_local_objects(sql::Connection& db) {
         db, [&](sql::Transaction&) { return db.exec(schema::kRepeatTable); }));
   }
   if (indexes != std::size(schema::kLocalIndexNames)) KESTRO_TRY(db.exec(schema::kLocalIndexes));
-  if (retired) KESTRO_TRY(db.exec(schema::kDropRetiredLocalIndexes));
   return {};
 }
 
@@ -168,6 +163,10 @@ StoreResult<Store> open_store(const std::filesystem::path& data_dir) {
   store.file_ = identity;
   KESTRO_ASSIGN_OR_RETURN(store.device_id_, load_or_create_device_id(store.db_, store.ids_));
   return store;
+}
+
+StoreResult<void> drop_retired_indexes(Store& store) {
+  return store.db().exec(schema::kDropRetiredLocalIndexes);
 }
 
 std::filesystem::path default_data_dir() {

@@ -82,6 +82,12 @@ class Store {
 // the version it had before that step.
 StoreResult<Store> open_store(const std::filesystem::path& data_dir);
 
+// Drops the indexes that earlier versions of this program made and the present ones replace.
+// Not part of the open: a desktop program of an earlier version may still run (a package
+// upgraded under it) while kestro-cli opens the store, and its queries name those indexes.
+// The desktop program calls it once it is the only instance.
+StoreResult<void> drop_retired_indexes(Store& store);
+
 // The per-user data directory: $XDG_DATA_HOME, else $HOME/.local/share, joined with
 // "app.kestro.desktop"; "." when neither resolves.
 std::filesystem::path default_data_dir();

@@ -193,6 +193,8 @@ int run_program(Platform& platform, const std::vector<std::string>& args, Progra
   }
   AppRuntime& runtime = **opened;
   AppServices& services = runtime.services();
+  // The only instance now; a failure leaves unused indexes behind and is tried next start.
+  (void)runtime.state().with_store([](Store& store) { return drop_retired_indexes(store); });
   ProgramListener listener(runtime);
   platform.set_listener(&listener);
 

@@ -383,6 +383,27 @@ TEST_F(ProgramTest, OpensTheWindowsThatTheSettingsAndArgumentsAskFor) {
   }
 }
 
+// An index that an earlier version made stays while that version may run beside kestro-cli,
+// and goes once this program is the only instance.
+TEST_F(ProgramTest, TheOnlyInstanceDropsTheIndexesAnEarlierVersionMade) {
+  auto has_index = [this](const char* name) {
+    auto store = open_store(dir_.path());
+    if (!store) return false;
+    auto found = sql::read_row(store->db(), "SELECT 1 FROM sqlite_schema WHERE name = ?1",
+                               sql::first_int, name);
+    return found && found->has_value();
+  };
+  {
+    auto store = open_store(dir_.path());
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->db().exec("CREATE INDEX idx_task_open_created ON task(created_at)"));
+  }
+  ASSERT_TRUE(has_index("idx_task_open_created"));
+  EXPECT_EQ(run({}), kStillRunning);
+  EXPECT_FALSE(has_index("idx_task_open_created"));
+  EXPECT_TRUE(has_index("idx_task_open_by_created"));
+}
+
 TEST_F(ProgramTest, ClosingTheLastWindowEndsTheProgramOnlyWithoutReminders) {
   EXPECT_EQ(run({}, [this](AppRuntime&) { EXPECT_TRUE(platform_.user_closes_window("main")); }), 0);
 
@@ -430,8 +451,7 @@ std::optional<std::string> finished(const std::shared_ptr<StartRecord>& record) 
 
 TEST_F(ProgramTest, APageStartRecordHoldsWhatItsFirstCommandsWouldAnswer) {
   run({}, [this](AppRuntime& runtime) {
-    ASSERT_TRUE(
-        runtime.call("main", "add_task", R"({"task":{"title":"Tea"}})").ok);
+    ASSERT_TRUE(runtime.call("main", "add_task", R"({"task":{"title":"Tea"}})").ok);
     for (const char* label : {"main", "float"}) {
       std::shared_ptr<StartRecord> record = platform_.page_loads(label);
       ASSERT_TRUE(record) << label;

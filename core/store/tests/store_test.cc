@@ -217,13 +217,18 @@ TEST(OpenStore, KeepsItsOwnIndexesWhateverAnotherClientOrAnEarlierVersionLeft) {
     ASSERT_TRUE(open_store(dir.path()));
     EXPECT_EQ(RawDb(dir.path() / "kestro.db").names("index"), kIndexes) << name;
   }
-  // One that an earlier version made gives way to the one that replaces it.
+  // The ones an earlier version made stay while it may still run, until they are dropped.
+  std::set<std::string> with_retired = kIndexes;
   for (const char* name : schema::kRetiredLocalIndexNames) {
     RawDb(dir.path() / "kestro.db")
         .exec(std::string("CREATE INDEX ") + name +
               " ON task(created_at) WHERE status = 'open' AND deleted_at IS NULL");
+    with_retired.insert(name);
   }
-  ASSERT_TRUE(open_store(dir.path()));
+  auto store = open_store(dir.path());
+  ASSERT_TRUE(store);
+  EXPECT_EQ(RawDb(dir.path() / "kestro.db").names("index"), with_retired);
+  ASSERT_TRUE(drop_retired_indexes(*store));
   EXPECT_EQ(RawDb(dir.path() / "kestro.db").names("index"), kIndexes);
 }
 
