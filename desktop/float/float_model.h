@@ -12,8 +12,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/store/store.h"
@@ -80,6 +83,24 @@ class FloatModel {
     return !(expected_->leaving && reported == *expected_->leaving);
   }
 
+  // The height the program last gave the float, and the layout it gave it for. The layout
+  // fixes the height (the size limits allow no other), so the user never changes it: a report
+  // of another height is the window manager on its way to one of the program's own resizes,
+  // or still showing the layout before. Its position and width are not the user's either.
+  void note_layout_height(std::string_view mode, std::int32_t height) {
+    std::lock_guard lock(expected_mutex_);
+    layout_height_ = LayoutHeight{std::string(mode), height};
+  }
+  // Whether a report of `height` can be the user's while the float shows `mode`.
+  bool height_is_users(std::string_view mode, std::int32_t height) {
+    std::lock_guard lock(expected_mutex_);
+    if (!layout_height_) return true;
+    // The layout just changed and its size is not asked for yet: the old layout's height is the
+    // old layout's report.
+    if (layout_height_->mode != mode) return height != layout_height_->height;
+    return height == layout_height_->height;
+  }
+
   // Fixed at start-up: the float uses the translucent look.
   bool glass() const { return glass_; }
 
@@ -98,8 +119,13 @@ class FloatModel {
     Rect target;
     std::chrono::steady_clock::time_point until;
   };
+  struct LayoutHeight {
+    std::string mode;
+    std::int32_t height;
+  };
   std::mutex expected_mutex_;
   std::optional<Expected> expected_;
+  std::optional<LayoutHeight> layout_height_;
   std::mutex return_focus_mutex_;
   std::optional<FocusToken> return_focus_;
   const bool glass_;

@@ -85,6 +85,7 @@ void apply_geometry(AppServices& services, const FloatPlacement& placement) {
     target.y = client->y + client->height - height;
   }
   target = clamp_rect(target, area);
+  services.float_model.note_layout_height(placement.mode, target.height);
   services.float_model.expect_geometry(*client, target, std::chrono::steady_clock::now());
   services.float_model.moving.store(true);
   (void)platform.set_size_limits(kFloatLabel, limits_for(placement));
@@ -284,14 +285,17 @@ void float_moved(AppServices& services) {
   if (services.float_model.moving.load()) return;
   double scale = services.platform.window_scale(kFloatLabel).value_or(1.0);
   if (!(scale > 0)) scale = 1.0;
+  bool users = false;
   services.float_model.with_placement([&](FloatPlacement& live) {
+    if (!services.float_model.height_is_users(live.mode, client->height)) return;
+    users = true;
     WidthLimits limits = mode_width_limits(live.mode);
     double width = std::round(std::clamp(client->width / scale, limits.min, limits.max));
     live.x = client->x;
     live.y = client->y;
     (live.daily() ? live.daily_width : live.micro_width) = width;
   });
-  services.float_model.placement_dirty.store(true);
+  if (users) services.float_model.placement_dirty.store(true);
 }
 
 void step_aside(AppServices& services) {

@@ -148,7 +148,9 @@ TEST_F(FloatTest, DraggingTheEdgeStoresTheWidthWithinTheModesLimits) {
     ok("float", "float_set_mode", Json{{"mode", c.mode}}.dump());
     float_moved(*services_);  // the window reports the program's own resize first
     float_model().placement_dirty.store(false);
-    platform_.user_moves_window("float", Rect{50, 60, c.physical_width, 120});
+    // The layout fixes the height; the user drags an edge and moves the window.
+    const std::int32_t height = platform_.client_rect("float")->height;
+    platform_.user_moves_window("float", Rect{50, 60, c.physical_width, height});
     float_moved(*services_);
     const FloatPlacement placement = float_model().placement();
     EXPECT_EQ(placement.width(), c.stored);
@@ -184,6 +186,27 @@ TEST_F(FloatTest, AReportOfTheGeometryTheFloatIsLeavingIsNotTheUsers) {
   float_moved(*services_);
   EXPECT_EQ(float_model().placement().width(), 380);
   EXPECT_EQ(float_model().placement().x, daily.x - 10);
+}
+
+// The layout fixes the float's height, so a report of another height is a step of the
+// program's own resize or the layout before, never the user's, however late it comes.
+TEST_F(FloatTest, AReportOfAnotherLayoutsHeightIsNeverTheUsers) {
+  ok("float", "float_set_mode", R"({"mode":"micro"})");
+  const Rect micro = *platform_.client_rect("float");
+  const FloatPlacement before = float_model().placement();
+  ok("float", "float_set_mode", R"({"mode":"daily"})");
+  const Rect daily = *platform_.client_rect("float");
+  platform_.user_moves_window("float", daily);
+  float_moved(*services_);  // the size asked for: the wait for it is over
+  platform_.user_moves_window("float", micro);
+  float_moved(*services_);  // late, the small layout once more
+  EXPECT_EQ(float_model().placement().daily_width, 364);
+  EXPECT_EQ(float_model().placement().y, daily.y);
+  // Back to the small layout, its size not asked for yet: the daily window reports.
+  float_model().with_placement([](FloatPlacement& live) { live.mode = "micro"; });
+  platform_.user_moves_window("float", daily);
+  float_moved(*services_);
+  EXPECT_EQ(float_model().placement().micro_width, before.micro_width);
 }
 
 TEST(FloatModelTest, AReportOfWhereTheWindowWasIsIgnoredForASecondAtMost) {

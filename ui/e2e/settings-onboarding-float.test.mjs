@@ -348,13 +348,16 @@ describe('the float', () => {
       await page.click('Small view');
       await page.element('.float-micro');
     });
+    let micro;
     await waitFor(
       async () => {
-        const micro = await geometry(id);
+        micro = await geometry(id);
         return micro.height === placed.height && micro.width === placed.width;
       },
       { what: 'the micro layout to shrink the window back' },
-    );
+    ).catch((error) => {
+      throw new Error(`${error.message}: ${JSON.stringify({ placed, daily, micro })}`);
+    });
   });
 
   it('reads right in both layouts, both languages and both themes, as glass where the web views draw with GL', async () => {
