@@ -63,11 +63,14 @@ class FloatModel {
   // report the geometry it is leaving, which must not pass for the user's: the old size would
   // be stored as the new layout's width. Each of our moves notes where the window was and where
   // it goes; for a second, or until the window reports the target, a report of where it was is
-  // not the user's. Any other report is: the user may be dragging an edge meanwhile.
+  // not the user's. Nor is `constrained`: where the window was, held by the window manager to
+  // the new size limits before it carries out the move. Any other report is: the user may be
+  // dragging an edge meanwhile.
   void expect_geometry(std::optional<Rect> leaving, const Rect& target,
-                       std::chrono::steady_clock::time_point now) {
+                       std::chrono::steady_clock::time_point now,
+                       std::optional<Rect> constrained = std::nullopt) {
     std::lock_guard lock(expected_mutex_);
-    expected_ = Expected{leaving, target, now + std::chrono::seconds(1)};
+    expected_ = Expected{leaving, constrained, target, now + std::chrono::seconds(1)};
   }
   bool report_is_users(const Rect& reported, std::chrono::steady_clock::time_point now) {
     std::lock_guard lock(expected_mutex_);
@@ -80,7 +83,8 @@ class FloatModel {
       expected_.reset();
       return false;
     }
-    return !(expected_->leaving && reported == *expected_->leaving);
+    return !(expected_->leaving && reported == *expected_->leaving) &&
+           !(expected_->constrained && reported == *expected_->constrained);
   }
 
   // The height the program last gave the float, and the layout it gave it for. The layout
@@ -116,6 +120,7 @@ class FloatModel {
   FloatPlacement placement_;
   struct Expected {
     std::optional<Rect> leaving;
+    std::optional<Rect> constrained;
     Rect target;
     std::chrono::steady_clock::time_point until;
   };

@@ -86,7 +86,15 @@ void apply_geometry(AppServices& services, const FloatPlacement& placement) {
   }
   target = clamp_rect(target, area);
   services.float_model.note_layout_height(placement.mode, target.height);
-  services.float_model.expect_geometry(*client, target, std::chrono::steady_clock::now());
+  // Openbox, for one, first holds the window where it is to the new limits (the width
+  // clamped, the new height), then carries out the move.
+  const WidthLimits limits = mode_width_limits(placement.mode);
+  Rect constrained = *client;
+  constrained.width = std::clamp(client->width, to_physical(limits.min, monitor->scale),
+                                 to_physical(limits.max, monitor->scale));
+  constrained.height = target.height;
+  services.float_model.expect_geometry(*client, target, std::chrono::steady_clock::now(),
+                                       constrained);
   services.float_model.moving.store(true);
   (void)platform.set_size_limits(kFloatLabel, limits_for(placement));
   (void)platform.move_to_client_rect(kFloatLabel, target);

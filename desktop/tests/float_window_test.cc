@@ -173,8 +173,11 @@ TEST_F(FloatTest, AReportOfTheGeometryTheFloatIsLeavingIsNotTheUsers) {
   ok("float", "float_set_mode", R"({"mode":"daily"})");
   const Rect daily = *platform_.client_rect("float");
   const FloatPlacement asked = float_model().placement();
-  // The window still reports the small size before it reports the daily one.
+  // The window still reports the small size before it reports the daily one, and then the
+  // small window held to the daily limits (openbox).
   platform_.user_moves_window("float", micro);
+  float_moved(*services_);
+  platform_.user_moves_window("float", Rect{micro.x, micro.y, 340, daily.height});
   float_moved(*services_);
   platform_.user_moves_window("float", daily);
   float_moved(*services_);
@@ -215,6 +218,7 @@ TEST(FloatModelTest, AReportOfWhereTheWindowWasIsIgnoredForASecondAtMost) {
   const Rect leaving{10, 20, 280, 120};
   const Rect target{10, 20, 364, 500};
   const Rect dragged{0, 20, 374, 500};
+  const Rect constrained{10, 20, 340, 500};
   struct Case {
     const char* name;
     std::vector<std::pair<Rect, milliseconds>> reports;
@@ -224,6 +228,9 @@ TEST(FloatModelTest, AReportOfWhereTheWindowWasIsIgnoredForASecondAtMost) {
       {"where it was, then the target, then where it was again",
        {{leaving, milliseconds(5)}, {target, milliseconds(9)}, {leaving, milliseconds(20)}},
        {false, false, true}},
+      {"held to the new limits where it was, then the target",
+       {{constrained, milliseconds(5)}, {target, milliseconds(9)}},
+       {false, false}},
       {"a drag meanwhile is the user's",
        {{dragged, milliseconds(5)}, {leaving, milliseconds(6)}, {target, milliseconds(7)}},
        {true, false, false}},
@@ -233,7 +240,7 @@ TEST(FloatModelTest, AReportOfWhereTheWindowWasIsIgnoredForASecondAtMost) {
   };
   for (const Case& c : cases) {
     FloatModel model(false);
-    model.expect_geometry(leaving, target, t0);
+    model.expect_geometry(leaving, target, t0, constrained);
     std::vector<bool> users;
     for (const auto& [rect, at] : c.reports) users.push_back(model.report_is_users(rect, t0 + at));
     EXPECT_EQ(users, c.users) << c.name;
