@@ -161,13 +161,12 @@ CREATE INDEX IF NOT EXISTS idx_task_open_odd_values ON task(id)
 
 const char* const kValidDueDate = KESTRO_VALID_DUE_DATE;
 const char* const kOddOpenTask = KESTRO_ODD_OPEN_TASK;
+#undef KESTRO_ODD_OPEN_TASK
+#undef KESTRO_VALID_DUE_DATE
 
 const char* const kLocalIndexNames[5] = {"idx_task_open_rank", "idx_task_open_by_estimate",
                                          "idx_task_open_by_created", "idx_task_open_by_due",
                                          "idx_task_open_odd_values"};
-
-const char* const kRetiredLocalIndexNames[4] = {"idx_task_open_estimate", "idx_task_open_created",
-                                                "idx_task_open_due", "idx_task_open_odd"};
 
 const char* const kDropRetiredLocalIndexes = R"sql(
 DROP INDEX IF EXISTS idx_task_open_estimate;

@@ -18,9 +18,8 @@ extern const char* const kLocalIndexNames[5];
 // calendar day (false or null otherwise), and a row that idx_task_open_odd_values holds.
 extern const char* const kValidDueDate;
 extern const char* const kOddOpenTask;
-// Indexes that earlier versions of this program made and the present ones replace (see
-// drop_retired_indexes).
-extern const char* const kRetiredLocalIndexNames[4];
+// Drops the indexes that earlier versions of this program made and the present ones replace
+// (see drop_retired_indexes).
 extern const char* const kDropRetiredLocalIndexes;
 // Repeating tasks: created whenever missing, outside the versions (see the script).
 extern const char* const kRepeatTable;

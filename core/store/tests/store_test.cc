@@ -219,7 +219,8 @@ TEST(OpenStore, KeepsItsOwnIndexesWhateverAnotherClientOrAnEarlierVersionLeft) {
   }
   // The ones an earlier version made stay while it may still run, until they are dropped.
   std::set<std::string> with_retired = kIndexes;
-  for (const char* name : schema::kRetiredLocalIndexNames) {
+  for (const char* name : {"idx_task_open_estimate", "idx_task_open_created", "idx_task_open_due",
+                           "idx_task_open_odd"}) {
     RawDb(dir.path() / "kestro.db")
         .exec(std::string("CREATE INDEX ") + name +
               " ON task(created_at) WHERE status = 'open' AND deleted_at IS NULL");
