@@ -65,12 +65,24 @@ class FloatModel {
   // it goes; for a second, or until the window reports the target, a report of where it was is
   // not the user's. Nor is `constrained`: where the window was, held by the window manager to
   // the new size limits before it carries out the move. Any other report is: the user may be
-  // dragging an edge meanwhile.
+  // dragging an edge meanwhile, and the page refits the height as the text wraps anew.
+  //
+  // A switch of layout (`new_layout`) waits for the target alone: on its way from one layout's
+  // size to the other's, a slow window manager reports steps that match neither end (the old
+  // width clamped, then moved with gravity), and the user does not drag an edge within moments
+  // of asking for another layout. Refits asked meanwhile keep that wait.
   void expect_geometry(std::optional<Rect> leaving, const Rect& target,
                        std::chrono::steady_clock::time_point now,
-                       std::optional<Rect> constrained = std::nullopt) {
+                       std::optional<Rect> constrained = std::nullopt, bool new_layout = false) {
     std::lock_guard lock(expected_mutex_);
-    expected_ = Expected{leaving, constrained, target, now + std::chrono::seconds(1)};
+    const bool switching = expected_ && expected_->switching && now < expected_->until;
+    std::chrono::steady_clock::time_point until = now + std::chrono::seconds(1);
+    if (new_layout) {
+      until = now + kLayoutSwitchWait;
+    } else if (switching) {
+      until = expected_->until;
+    }
+    expected_ = Expected{leaving, constrained, target, until, new_layout || switching};
   }
   bool report_is_users(const Rect& reported, std::chrono::steady_clock::time_point now) {
     std::lock_guard lock(expected_mutex_);
@@ -83,6 +95,7 @@ class FloatModel {
       expected_.reset();
       return false;
     }
+    if (expected_->switching) return false;
     return !(expected_->leaving && reported == *expected_->leaving) &&
            !(expected_->constrained && reported == *expected_->constrained);
   }
@@ -91,9 +104,12 @@ class FloatModel {
   // fixes the height (the size limits allow no other), so the user never changes it: a report
   // of another height is the window manager on its way to one of the program's own resizes,
   // or still showing the layout before. Its position and width are not the user's either.
-  void note_layout_height(std::string_view mode, std::int32_t height) {
+  // Returns whether the layout changed since the last height noted.
+  bool note_layout_height(std::string_view mode, std::int32_t height) {
     std::lock_guard lock(expected_mutex_);
+    const bool changed = layout_height_ && layout_height_->mode != mode;
     layout_height_ = LayoutHeight{std::string(mode), height};
+    return changed;
   }
   // Whether a report of `height` can be the user's while the float shows `mode`.
   bool height_is_users(std::string_view mode, std::int32_t height) {
@@ -123,7 +139,11 @@ class FloatModel {
     std::optional<Rect> constrained;
     Rect target;
     std::chrono::steady_clock::time_point until;
+    bool switching;
   };
+  // Long enough for a window manager on a loaded machine, short enough that a window it
+  // placed elsewhere than asked is soon the user's again.
+  static constexpr std::chrono::seconds kLayoutSwitchWait{3};
   struct LayoutHeight {
     std::string mode;
     std::int32_t height;

@@ -85,7 +85,7 @@ void apply_geometry(AppServices& services, const FloatPlacement& placement) {
     target.y = client->y + client->height - height;
   }
   target = clamp_rect(target, area);
-  services.float_model.note_layout_height(placement.mode, target.height);
+  const bool new_layout = services.float_model.note_layout_height(placement.mode, target.height);
   // Openbox, for one, first holds the window where it is to the new limits (the width
   // clamped, the new height), then carries out the move.
   const WidthLimits limits = mode_width_limits(placement.mode);
@@ -94,7 +94,7 @@ void apply_geometry(AppServices& services, const FloatPlacement& placement) {
                                  to_physical(limits.max, monitor->scale));
   constrained.height = target.height;
   services.float_model.expect_geometry(*client, target, std::chrono::steady_clock::now(),
-                                       constrained);
+                                       constrained, new_layout);
   services.float_model.moving.store(true);
   (void)platform.set_size_limits(kFloatLabel, limits_for(placement));
   (void)platform.move_to_client_rect(kFloatLabel, target);

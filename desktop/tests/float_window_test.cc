@@ -249,6 +249,34 @@ TEST(FloatModelTest, AReportOfWhereTheWindowWasIsIgnoredForASecondAtMost) {
   EXPECT_TRUE(idle.report_is_users(leaving, t0));
 }
 
+// On its way from one layout's size to the other's, a slow window manager reports steps that
+// match neither end; none is the user's until the window reports the size asked for last.
+TEST(FloatModelTest, ASwitchOfLayoutWaitsForItsTargetAlone) {
+  using std::chrono::milliseconds;
+  const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  const Rect daily{100, 20, 364, 500};
+  const Rect micro{184, 400, 280, 120};
+  const Rect clamped_and_moved{164, 400, 300, 120};
+  const Rect refit{184, 380, 280, 140};
+  const Rect dragged{170, 380, 294, 140};
+
+  FloatModel model(false);
+  model.expect_geometry(daily, micro, t0, Rect{100, 20, 300, 120}, /*new_layout=*/true);
+  EXPECT_FALSE(model.report_is_users(clamped_and_moved, t0 + milliseconds(600)));
+  // The page refits the new layout's height meanwhile: the wait goes on, for the refit now.
+  model.expect_geometry(micro, refit, t0 + milliseconds(700));
+  EXPECT_FALSE(model.report_is_users(micro, t0 + milliseconds(1500)));
+  EXPECT_FALSE(model.report_is_users(clamped_and_moved, t0 + milliseconds(1600)));
+  EXPECT_FALSE(model.report_is_users(refit, t0 + milliseconds(1700)));
+  EXPECT_TRUE(model.report_is_users(dragged, t0 + milliseconds(1800)));
+
+  // A window manager that never grants the size asked for: after three seconds the window
+  // is where it is.
+  model.expect_geometry(micro, daily, t0, std::nullopt, /*new_layout=*/true);
+  EXPECT_FALSE(model.report_is_users(dragged, t0 + milliseconds(2999)));
+  EXPECT_TRUE(model.report_is_users(dragged, t0 + milliseconds(3000)));
+}
+
 TEST_F(FloatTest, HideAnnouncesAndToggleShowsAgain) {
   ASSERT_TRUE(platform_.create_tray("KESTRO.", {}));
   ok("float", "float_set_mode", R"({"mode":"micro"})");

@@ -366,6 +366,10 @@ describe('the float', () => {
     const gpu = fs.existsSync('/dev/dri') && fs.readdirSync('/dev/dri').some((name) => name.startsWith('renderD'));
     assert.equal((await settings()).floatGlass, gpu);
     assert.equal(await page.inWindow('float', () => page.script('return document.documentElement.dataset.glass')), String(gpu));
+    // Each switch lands on the layout's own width: no step of the window manager's on the way
+    // is taken for a width the user chose.
+    const widths = { micro: 280, daily: 364 };
+    const id = await floatWindow();
     for (const [language, theme] of LOOKS) {
       await page.command('update_app_settings', { patch: { language, theme } });
       await page.inWindow('float', async () => {
@@ -373,6 +377,14 @@ describe('the float', () => {
         for (const mode of ['micro', 'daily']) {
           await page.command('float_set_mode', { mode });
           await page.element(`.float-${mode}`);
+          let seen;
+          try {
+            await waitFor(async () => (seen = await geometry(id)).width === widths[mode], {
+              what: `the ${mode} layout at its own width`,
+            });
+          } catch (error) {
+            throw new Error(`${error.message}: ${JSON.stringify(seen)}`);
+          }
           await page.screenshot(`float-${mode}-${theme}-${language}`);
         }
       });
