@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createTranslate, pluralForm, resolveLanguage } from './lookup';
+import { createTranslate, lettersOf, pluralForm, resolveLanguage } from './lookup';
 
 describe('Croatian plural forms', () => {
   it.each([
@@ -66,5 +66,14 @@ describe('language resolution', () => {
     ['hr', ['en'], 'hr'],
   ])('setting %s with system language "%s" gives %s', (setting, system, language) => {
     expect(resolveLanguage(setting, system)).toBe(language);
+  });
+});
+
+describe('the letters of a language', () => {
+  it('hold every letter of its texts once, the Croatian ones too', () => {
+    const hr = lettersOf('hr');
+    for (const letter of 'čćđšžČŠ') expect(hr).toContain(letter);
+    expect(new Set(hr).size).toBe([...hr].length);
+    expect(lettersOf('en')).not.toContain('č');
   });
 });

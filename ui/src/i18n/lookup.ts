@@ -47,6 +47,17 @@ export function createTranslate(language: Language, catalogue: Catalogue = catal
  * The page's language: the setting when it names one, else the first of the system's preferred
  * languages (most wanted first, as navigator.languages lists them) that the catalogue carries.
  */
+/** Every character the language's texts use, once each: what the page's faces must cover. */
+export function lettersOf(language: Language): string {
+  const letters = new Set<string>();
+  for (const entry of Object.values(catalogues[language])) {
+    for (const text of typeof entry === 'string' ? [entry] : Object.values(entry)) {
+      for (const letter of text ?? '') letters.add(letter);
+    }
+  }
+  return [...letters].join('');
+}
+
 export function resolveLanguage(setting: string | undefined, systemLanguages: string | readonly string[]): Language {
   if (setting === 'en' || setting === 'hr') return setting;
   const wanted = typeof systemLanguages === 'string' ? [systemLanguages] : systemLanguages;

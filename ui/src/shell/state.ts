@@ -106,7 +106,7 @@ export function useTheme(commands: Commands, settings: AppSettings | null): bool
 }
 
 /** The web view's preferred languages, which the native side sets from LANGUAGE and the locale. */
-function systemLanguages(): readonly string[] {
+export function systemLanguages(): readonly string[] {
   if (navigator.languages?.length) return navigator.languages;
   return navigator.language ? [navigator.language] : [];
 }
