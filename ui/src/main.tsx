@@ -7,6 +7,7 @@ import { absentTransport, webkitTransport } from './shell/transport';
 import { installPageGuards } from './shell/guards';
 import { takeStartRecord } from './shell/startRecord';
 import { firstFacesLoaded } from './shell/faces';
+import { holdEvents } from './shell/events';
 import { lettersOf, resolveLanguage } from './i18n/lookup';
 import { systemLanguages } from './shell/state';
 import { MainApp } from './shell/MainApp';
@@ -22,10 +23,13 @@ const commands = createCommands(webkitTransport() ?? absentTransport);
 const root = document.getElementById('root');
 const language = resolveLanguage(start.settings?.language, systemLanguages());
 if (root) {
-  void firstFacesLoaded(document, lettersOf(language)).then(() =>
+  // The views subscribe as they are first drawn, which waits for the faces.
+  const releaseEvents = holdEvents();
+  void firstFacesLoaded(document, lettersOf(language)).then(() => {
     render(
       <CommandsContext.Provider value={commands}>{label === 'float' ? <FloatApp start={start} /> : <MainApp start={start} />}</CommandsContext.Provider>,
       root,
-    ),
-  );
+    );
+    releaseEvents();
+  });
 }

@@ -12,6 +12,21 @@ export function subscribe(name: EventName, handler: () => void): () => void {
 }
 
 /**
+ * Keeps the native events that come before the page listens (while it waits to draw its first
+ * frame); the returned function stops keeping them and hands them on, in order, to the
+ * listeners there are by then.
+ */
+export function holdEvents(): () => void {
+  const held: unknown[] = [];
+  const keep = (event: Event) => held.push((event as CustomEvent<unknown>).detail);
+  window.addEventListener('kestro-event', keep);
+  return () => {
+    window.removeEventListener('kestro-event', keep);
+    for (const detail of held) window.dispatchEvent(new CustomEvent('kestro-event', { detail }));
+  };
+}
+
+/**
  * Subscribes for the lifetime of the calling component; the latest handler is always used.
  * Subscribed at commit, with the first fetches, not after the first paint: an event that came
  * in between would otherwise be lost and leave the view on stale data.
