@@ -8,8 +8,8 @@ import { installPageGuards } from './shell/guards';
 import { takeStartRecord } from './shell/startRecord';
 import { firstFacesLoaded } from './shell/faces';
 import { holdEvents } from './shell/events';
-import { lettersOf, resolveLanguage } from './i18n/lookup';
-import { systemLanguages } from './shell/state';
+import { lettersOf } from './i18n/lookup';
+import { pageLanguage } from './shell/state';
 import { MainApp } from './shell/MainApp';
 import { FloatApp } from './screens/float/FloatApp';
 
@@ -21,11 +21,10 @@ const start = takeStartRecord(document);
 if (start.settings && start.today) performance.mark?.('kestro-start-record');
 const commands = createCommands(webkitTransport() ?? absentTransport);
 const root = document.getElementById('root');
-const language = resolveLanguage(start.settings?.language, systemLanguages());
 if (root) {
   // The views subscribe as they are first drawn, which waits for the faces.
   const releaseEvents = holdEvents();
-  void firstFacesLoaded(document, lettersOf(language)).then(() => {
+  void firstFacesLoaded(document, lettersOf(pageLanguage(start.settings))).then(() => {
     render(
       <CommandsContext.Provider value={commands}>{label === 'float' ? <FloatApp start={start} /> : <MainApp start={start} />}</CommandsContext.Provider>,
       root,

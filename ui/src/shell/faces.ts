@@ -6,7 +6,7 @@
 const FIRST_FACES = ['400 15px "Inter Variable"', '350 38px "Newsreader Variable"'];
 
 /** The longest the page holds its first frame for the faces; then it draws in the fallbacks. */
-export const FACES_WAIT_MS = 300;
+const FACES_WAIT_MS = 300;
 
 /** The page's style sheets still loading: their faces are unknown until they are in. */
 function styleSheetsLoaded(doc: Document): Promise<unknown> {

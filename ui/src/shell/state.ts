@@ -2,7 +2,7 @@
 // latest today view, and the one-time window-ready report. Pages never patch these copies;
 // they fetch again when the native side says something changed.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { createTranslate, resolveLanguage } from '../i18n/lookup';
+import { createTranslate, resolveLanguage, type Language } from '../i18n/lookup';
 import type { TranslationContextValue } from '../i18n/context';
 import { ignoreFailure, type Commands } from './commands';
 import { useEvent } from './events';
@@ -106,13 +106,18 @@ export function useTheme(commands: Commands, settings: AppSettings | null): bool
 }
 
 /** The web view's preferred languages, which the native side sets from LANGUAGE and the locale. */
-export function systemLanguages(): readonly string[] {
+function systemLanguages(): readonly string[] {
   if (navigator.languages?.length) return navigator.languages;
   return navigator.language ? [navigator.language] : [];
 }
 
+/** The language the page speaks under these settings (none yet: the system's). */
+export function pageLanguage(settings: AppSettings | null | undefined): Language {
+  return resolveLanguage(settings?.language, systemLanguages());
+}
+
 export function useLanguage(settings: AppSettings | null): TranslationContextValue {
-  const language = resolveLanguage(settings?.language, systemLanguages());
+  const language = pageLanguage(settings);
   useEffect(() => {
     document.documentElement.lang = language;
   }, [language]);
