@@ -80,6 +80,20 @@ async function geometry(id) {
   return { x: value('X'), y: value('Y'), width: value('WIDTH'), height: value('HEIGHT') };
 }
 
+/**
+ * Polls the window's geometry until `check` holds and returns it; a failure shows the last
+ * geometry seen beside `context`, since a step of the window manager's is what goes wrong.
+ */
+async function geometryBecomes(id, check, what, context = {}) {
+  let seen;
+  try {
+    await waitFor(async () => check((seen = await geometry(id))), { what });
+  } catch (error) {
+    throw new Error(`${error.message}: ${JSON.stringify({ ...context, seen })}`);
+  }
+  return seen;
+}
+
 /** Where on the screen the middle of the float's element matching css is. */
 async function onScreen(css) {
   const window = await geometry(await floatWindow());
@@ -333,31 +347,23 @@ describe('the float', () => {
       await page.element('.float-daily');
     });
     // The daily width asked for, not a step of the window manager's answer on the way there.
-    let daily;
-    await waitFor(
-      async () => {
-        daily = await geometry(id);
-        return daily.height > placed.height && daily.width === 364;
-      },
-      { what: 'the daily layout to grow the window to its width' },
-    ).catch((error) => {
-      throw new Error(`${error.message}: ${JSON.stringify({ placed, daily })}`);
-    });
+    const daily = await geometryBecomes(
+      id,
+      (g) => g.height > placed.height && g.width === 364,
+      'the daily layout to grow the window to its width',
+      { placed },
+    );
     assert.equal((await settings()).floatMode, 'daily');
     await page.inWindow('float', async () => {
       await page.click('Small view');
       await page.element('.float-micro');
     });
-    let micro;
-    await waitFor(
-      async () => {
-        micro = await geometry(id);
-        return micro.height === placed.height && micro.width === placed.width;
-      },
-      { what: 'the micro layout to shrink the window back' },
-    ).catch((error) => {
-      throw new Error(`${error.message}: ${JSON.stringify({ placed, daily, micro })}`);
-    });
+    await geometryBecomes(
+      id,
+      (g) => g.height === placed.height && g.width === placed.width,
+      'the micro layout to shrink the window back',
+      { placed, daily },
+    );
   });
 
   it('reads right in both layouts, both languages and both themes, as glass where the web views draw with GL', async () => {
@@ -377,14 +383,7 @@ describe('the float', () => {
         for (const mode of ['micro', 'daily']) {
           await page.command('float_set_mode', { mode });
           await page.element(`.float-${mode}`);
-          let seen;
-          try {
-            await waitFor(async () => (seen = await geometry(id)).width === widths[mode], {
-              what: `the ${mode} layout at its own width`,
-            });
-          } catch (error) {
-            throw new Error(`${error.message}: ${JSON.stringify(seen)}`);
-          }
+          await geometryBecomes(id, (g) => g.width === widths[mode], `the ${mode} layout at its own width`);
           await page.screenshot(`float-${mode}-${theme}-${language}`);
         }
       });
