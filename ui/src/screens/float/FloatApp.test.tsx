@@ -92,6 +92,19 @@ describe('float frame', () => {
     expect(fits(backend)).toEqual([120, 96]);
   });
 
+  it('is reported ready only once the native side has taken the height of its layout', async () => {
+    const backend = floatBackend();
+    const answers: (() => void)[] = [];
+    backend.on('float_fit', () => new Promise<null>((resolve) => answers.push(() => resolve(null))));
+    renderWith(backend, <FloatApp startDrag={() => undefined} />);
+    await waitFor(() => expect(fits(backend)).toEqual([120, 96]));
+    answers[0]();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(backend.callsOf('window_ready')).toEqual([]); // the loading box's answer does not count
+    answers[1]();
+    await waitFor(() => expect(backend.callsOf('window_ready')).toHaveLength(1));
+  });
+
   it('rounds a fractional height up and reports every change', async () => {
     heights.micro = 90.2;
     const { backend } = await openFloat();

@@ -24,12 +24,13 @@ export function FloatApp(props: { startDrag?: (edge?: WindowEdge) => void; start
   const translation = useLanguage(settings);
   const dark = useTheme(commands, settings);
   const loaded = settings !== null && today.view !== null;
-  useWindowReady(commands, loaded);
+  const { fit, fitted } = useFitReport(commands);
+  // Shown once the window has the height of what it shows, not at the one it was made with.
+  useWindowReady(commands, loaded && fitted);
   const glass = settings?.floatGlass ?? false;
   useEffect(() => {
     if (settings) document.documentElement.dataset.glass = glass ? 'true' : 'false';
   }, [settings !== null, glass]);
-  const fit = useFitReport(commands);
 
   // A mouse press, not a pointer press: the window manager takes the release of the previous
   // drag, so the web view still counts the button as held and would report no new pointerdown.
@@ -124,27 +125,39 @@ function FloatLoaded(props: {
 
 /**
  * A ref for the frame's outer box: reports its height, rounded up, when first drawn and on
- * every change. A new box (loading → layout, one layout → the other) reports afresh.
+ * every change. A new box (loading → layout, one layout → the other) reports afresh; `fitted`
+ * says whether the native side has taken the current box's first report.
  */
-function useFitReport(commands: Commands): (element: HTMLElement | null) => void {
+function useFitReport(commands: Commands): { fit: (element: HTMLElement | null) => void; fitted: boolean } {
   const observer = useRef<ResizeObserver | null>(null);
+  const box = useRef<HTMLElement | null>(null);
+  const [fitted, setFitted] = useState(false);
   useEffect(() => () => observer.current?.disconnect(), []);
-  return useCallback((element: HTMLElement | null) => {
+  const fit = useCallback((element: HTMLElement | null) => {
     observer.current?.disconnect();
     observer.current = null;
+    box.current = element;
+    setFitted(false);
     if (!element) return;
-    const report = (height: number) => commands.floatFit(Math.ceil(height)).catch(ignoreFailure);
+    const report = (height: number) =>
+      commands
+        .floatFit(Math.ceil(height))
+        .catch(ignoreFailure)
+        .then(() => {
+          if (box.current === element) setFitted(true);
+        });
     if (typeof ResizeObserver !== 'function') {
-      report(element.getBoundingClientRect().height);
+      void report(element.getBoundingClientRect().height);
       return;
     }
     const watcher = new ResizeObserver((entries) => {
       for (const entry of entries) {
-        const box = entry.borderBoxSize?.[0];
-        report(box ? box.blockSize : entry.target.getBoundingClientRect().height);
+        const size = entry.borderBoxSize?.[0];
+        void report(size ? size.blockSize : entry.target.getBoundingClientRect().height);
       }
     });
     watcher.observe(element);
     observer.current = watcher;
   }, []);
+  return { fit, fitted };
 }
