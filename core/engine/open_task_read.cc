@@ -21,13 +21,16 @@
 // a date, its age when undated (the steps of a week and of thirty days) and where its
 // estimate lies among the steps that the estimate terms compare against. So the far tasks
 // fall into finitely many classes whose members all score alike, and a class's score is the
-// score of any member, computed here by the rule itself (task_score) on a representative.
+// score of any member, computed here by the rule itself (score_task) on a representative.
 // Classes are visited by falling score; each gives its first tasks in task order through one
 // query on idx_task_open_rank; the walk stops once kCandidates tasks are found and the next
-// class scores lower. A randomized test holds the narrowed choice to the full ranking.
+// class scores lower. Classes whose importance and postponement no far task has are passed
+// over after one look. A randomized test holds the narrowed choice to the full ranking.
 #include "core/engine/open_task_read.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <unordered_set>
@@ -78,10 +81,12 @@ struct Span {
   std::int64_t representative() const { return lo == kMin ? hi : lo; }
 };
 
-// One class of far tasks that all score alike.
+// One class of far tasks that all score alike. Its importance and postponement spans are
+// numbered so that classes sharing them can share what is known of them.
 struct FarClass {
   Span importance;
   Span postponed;
+  int group = 0;  // importance and postponement span together, 0..kGroups-1
   bool undated = true;
   Span created;                  // undated only: the age step it lies in
   std::optional<Span> estimate;  // none: no estimate
@@ -104,9 +109,11 @@ std::vector<Span> estimate_spans(const RecommendationContext& ctx) {
   return spans;
 }
 
+constexpr Span kImportances[] = {{2, 2}, {1, 1}, {0, 0}, {kMin, -1}, {3, kMax}};
+constexpr Span kPostponements[] = {{0, 0}, {1, 1}, {2, 2}, {3, kMax}, {kMin, -1}};
+constexpr int kGroups = std::size(kImportances) * std::size(kPostponements);
+
 std::vector<FarClass> far_classes(const RecommendationContext& ctx, DayNumber today) {
-  const std::vector<Span> importances = {{2, 2}, {1, 1}, {0, 0}, {kMin, -1}, {3, kMax}};
-  const std::vector<Span> postponements = {{0, 0}, {1, 1}, {2, 2}, {3, kMax}, {kMin, -1}};
   // Undated by age step, then dated.
   const EpochMs month_ago = saturating_sub(ctx.now, kAgeStepMonthMs);
   const EpochMs week_ago = saturating_sub(ctx.now, kAgeStepWeekMs);
@@ -118,27 +125,30 @@ std::vector<FarClass> far_classes(const RecommendationContext& ctx, DayNumber to
   for (const Span& span : estimate_spans(ctx)) estimates.push_back(span);
 
   const std::string far_date = format_date(today + kListedDays + 1);
-  // The samples must never pass for the main task, which is listed by itself.
-  const std::string* main = main_task_id(ctx);
-  const std::string sample_id = main != nullptr && main->empty() ? "sample" : "";
   std::vector<FarClass> classes;
-  for (const Span& importance : importances) {
-    for (const Span& postponed : postponements) {
+  classes.reserve(std::size(kImportances) * std::size(kPostponements) * kinds.size() *
+                  estimates.size());
+  OpenTask sample;
+  int group = 0;
+  for (const Span& importance : kImportances) {
+    for (const Span& postponed : kPostponements) {
       for (const auto& [undated, created] : kinds) {
         if (created.lo > created.hi) continue;  // a clock near the ends of time
         for (const auto& estimate : estimates) {
-          FarClass c{importance, postponed, undated, created, estimate, 0};
-          OpenTask sample;
-          sample.id = sample_id;
+          FarClass c{importance, postponed, group, undated, created, estimate, 0};
           sample.importance = importance.representative();
           sample.postponed_count = postponed.representative();
-          if (!undated) sample.due_date = far_date;
+          sample.due_date = undated ? std::nullopt : std::optional(far_date);
           sample.created_at = undated ? created.representative() : ctx.now;
-          if (estimate) sample.estimate_minutes = estimate->representative();
-          c.score = task_score(ctx, sample);
+          sample.estimate_minutes =
+              estimate ? std::optional(estimate->representative()) : std::nullopt;
+          // Never the main task: that one is listed by itself.
+          c.score = recommender::score_task(ctx, today, /*is_main=*/false,
+                                            recommender::facts_of(sample, today));
           classes.push_back(c);
         }
       }
+      ++group;
     }
   }
   std::stable_sort(classes.begin(), classes.end(),
@@ -184,6 +194,26 @@ StoreResult<void> read_class(Store& store, const FarClass& c, const std::string&
     if (!row) return {};
     out.push_back(read_open_task(stmt));
   }
+}
+
+// Whether any far task has the class's importance and postponement. Most stores use few of
+// these pairs, and one look at the head of the pair's part of idx_task_open_rank spares the
+// queries of all the classes that share it.
+StoreResult<bool> group_has_far_tasks(Store& store, const FarClass& c,
+                                      const std::string& last_listed) {
+  std::string sql =
+      "SELECT 1 FROM task INDEXED BY idx_task_open_rank WHERE status = 'open' AND "
+      "deleted_at IS NULL";
+  sql += c.importance.single() ? " AND importance = ?2" : " AND importance BETWEEN ?2 AND ?3";
+  sql +=
+      c.postponed.single() ? " AND postponed_count = ?4" : " AND postponed_count BETWEEN ?4 AND ?5";
+  sql += std::string(kFar) + " LIMIT 1";
+  KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare(sql));
+  stmt.bind(1, last_listed).bind(2, c.importance.lo).bind(4, c.postponed.lo);
+  // ?3 and ?5 exist only in the texts of a range.
+  if (!c.importance.single()) stmt.bind(3, c.importance.hi);
+  if (!c.postponed.single()) stmt.bind(5, c.postponed.hi);
+  return stmt.step();
 }
 
 StoreResult<std::int64_t> count(Store& store, std::string_view sql) {
@@ -262,8 +292,15 @@ StoreResult<void> load_narrowed(Store& store, RecommendationContext& ctx, DayNum
   std::int64_t far_left = open_count - static_cast<std::int64_t>(ctx.tasks.size());
   std::optional<std::int64_t> enough_at;  // the score at which kCandidates were reached
   std::vector<OpenTask> rows;
+  enum class Group : char { kUnknown, kEmpty, kUsed };
+  std::array<Group, kGroups> groups{};
   for (const FarClass& c : far_classes(ctx, today)) {
     if (far_left <= 0 || (enough_at && c.score < *enough_at)) break;
+    if (groups[c.group] == Group::kUnknown) {
+      KESTRO_ASSIGN_OR_RETURN(bool used, group_has_far_tasks(store, c, last_listed));
+      groups[c.group] = used ? Group::kUsed : Group::kEmpty;
+    }
+    if (groups[c.group] == Group::kEmpty) continue;
     rows.clear();
     KESTRO_TRY(read_class(store, c, last_listed, per_class, rows));
     std::int64_t taken = 0;
