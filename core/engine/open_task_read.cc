@@ -240,7 +240,7 @@ std::string json_array(const std::vector<std::string>& texts) {
   return array.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// Adds `task` to the list unless it is there already; true when added.
+// Adds `task` to the list unless `listed` holds it already; true when added.
 bool list_once(RecommendationContext& ctx, std::unordered_set<std::string>& listed, OpenTask task) {
   if (!listed.insert(task.id).second) return false;
   ctx.tasks.push_back(std::move(task));
@@ -250,37 +250,40 @@ bool list_once(RecommendationContext& ctx, std::unordered_set<std::string>& list
 StoreResult<void> load_narrowed(Store& store, RecommendationContext& ctx, DayNumber today,
                                 std::int64_t open_count) {
   const std::string last_listed = format_date(today + kListedDays);
-  std::unordered_set<std::string> listed;
-
-  // 1. Near dates, and texts before them that are no date.
+  // 1. Near dates, and texts before them that are no date. Often the most rows by far, so
+  // the later steps leave them out in their queries instead of asking a set.
+  constexpr const char* kNear = "due_date IS NOT NULL AND due_date <= ?1";
   KESTRO_TRY(sql::for_each_row(
       store.db(),
       std::string("SELECT ") + kOpenTaskColumns +
           " FROM task INDEXED BY idx_task_open_by_due WHERE status = 'open' AND deleted_at IS NULL"
-          " AND due_date IS NOT NULL AND due_date <= ?1",
-      [&](const sql::Statement& row) { list_once(ctx, listed, read_open_task(row)); },
-      last_listed));
+          " AND " +
+          kNear,
+      [&](const sql::Statement& row) { ctx.tasks.push_back(read_open_task(row)); }, last_listed));
   const std::size_t near_count = ctx.tasks.size();
 
   // 2. Odd rows, dates that are no date among them (their own partial index, nearly always
   // empty; the condition is its text), the main task and the suppressed ones.
+  std::unordered_set<std::string> listed;
   KESTRO_TRY(sql::for_each_row(
       store.db(),
       std::string("SELECT ") + kOpenTaskColumns +
           " FROM task INDEXED BY idx_task_open_odd_values WHERE status = 'open' AND deleted_at "
           "IS NULL AND (" +
-          schema::kOddOpenTask + ")",
-      [&](const sql::Statement& row) { list_once(ctx, listed, read_open_task(row)); }));
+          schema::kOddOpenTask + ") AND NOT (" + kNear + ")",
+      [&](const sql::Statement& row) { list_once(ctx, listed, read_open_task(row)); },
+      last_listed));
   const std::vector<std::string> pinned = pinned_ids(ctx);
   if (!pinned.empty()) {
     KESTRO_TRY(sql::for_each_row(
         store.db(),
         // "+status" keeps SQLite from walking the open tasks by status: the ids find the rows.
         std::string("SELECT ") + kOpenTaskColumns +
-            " FROM task WHERE id IN (SELECT value FROM json_each(?1)) AND +status = 'open' AND "
-            "deleted_at IS NULL",
+            " FROM task WHERE id IN (SELECT value FROM json_each(?2)) AND +status = 'open' AND "
+            "deleted_at IS NULL AND NOT (" +
+            kNear + ")",
         [&](const sql::Statement& row) { list_once(ctx, listed, read_open_task(row)); },
-        json_array(pinned)));
+        last_listed, json_array(pinned)));
   }
 
   // 3. The best far tasks, class by class. Tasks listed in step 2 may be met on the way (a
