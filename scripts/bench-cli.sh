@@ -5,7 +5,8 @@
 #   history  500 open and 10,000 done
 #   backlog  10,000 open
 # Prints hyperfine's table, then per store the mean wall and CPU time, their ratios to the
-# floor, and the peak resident memory. Figures only, never a verdict; the goals are at most
+# floor, and the peak resident memory. For scale it also times the cheapest command that opens
+# the store (`call get_preferences` on the small one). Figures only, never a verdict; the goals are at most
 # 1.3x the floor's CPU time for the first two stores and 2.0x for the third. With Taskwarrior
 # installed (Debian's `taskwarrior`; the script tries to install it when run as root and
 # KESTRO_BENCH_TASKWARRIOR=1), it also times `task limit:1 next` on the same tasks in the same
@@ -93,6 +94,7 @@ fi
 
 hyperfine -N --warmup 10 --min-runs 50 --export-json "$work/times.json" "$@" \
   -n floor "$cli --version" \
+  -n open "$cli --data-dir $work/small call get_preferences" \
   -n small "$cli --data-dir $work/small now" \
   -n history "$cli --data-dir $work/history now" \
   -n backlog "$cli --data-dir $work/backlog now" \
@@ -121,6 +123,9 @@ node -e '
   const mb = (kb) => (kb / 1024).toFixed(1);
   console.log(`floor    wall ${wall.floor.toFixed(2)} ms, cpu ${cpu.floor.toFixed(2)} ms, ` +
     `peak RSS ${mb(memory.floor)} MB`);
+  console.log(`open     wall ${wall.open.toFixed(2)} ms (${(wall.open / wall.floor).toFixed(2)}x)` +
+    `  cpu ${cpu.open.toFixed(2)} ms (${(cpu.open / cpu.floor).toFixed(2)}x)` +
+    "  (the store opened and one row read: what every command pays)");
   for (const name of ["small", "history", "backlog"]) {
     let line = `${name.padEnd(8)} wall ${wall[name].toFixed(2)} ms (${(wall[name] / wall.floor).toFixed(2)}x)` +
       `  cpu ${cpu[name].toFixed(2)} ms (${(cpu[name] / cpu.floor).toFixed(2)}x, goal <= ${goals[name]})` +
