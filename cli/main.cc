@@ -20,6 +20,7 @@
 #include "cli/program.h"
 #include "cli/routing.h"
 #include "cli/terminal_text.h"
+#include "core/store/store.h"
 #include "desktop/i18n/translate.h"
 #include "desktop/platform/user_locale.h"
 #include "desktop/state/identity.h"
@@ -237,6 +238,7 @@ Result<Json, std::string> Program::call(std::string_view command, const Json& ar
 }  // namespace kestro::cli
 
 int main(int argc, char** argv) {
+  kestro::configure_store_library();
   std::vector<std::string> args(argv + 1, argv + argc);
   return kestro::cli::run(args);
 }

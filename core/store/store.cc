@@ -129,6 +129,11 @@ bool Store::still_at_path() const {
   return now.st_dev == file_->device && now.st_ino == file_->inode;
 }
 
+void configure_store_library() {
+  // Fails harmlessly where SQLite has started already.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 StoreResult<Store> open_store(const std::filesystem::path& data_dir) {
   KESTRO_TRY(create_data_dir(data_dir));
   const std::filesystem::path file = data_dir / kDataFileName;

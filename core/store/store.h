@@ -74,6 +74,11 @@ class Store {
   std::shared_ptr<PreferencesMemo> prefs_memo_;
 };
 
+// The store's settings for the whole process: call first thing in main, before any thread
+// starts and before any store opens. Turns off SQLite's memory statistics, which nothing here
+// reads and which take a lock around every allocation.
+void configure_store_library();
+
 // Creates `data_dir` with its parents, opens (or creates) kestro.db in it, migrates the
 // schema to the current version and loads the device id. A data folder or file that it
 // creates is private to the user (modes 0700 and 0600); existing ones keep their modes.

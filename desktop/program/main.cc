@@ -69,6 +69,7 @@ void complete_launcher_startup() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kestro::configure_store_library();
   // The web views never take browser arguments from the environment.
   ::unsetenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS");
   std::vector<std::string> args(argv + 1, argv + argc);
