@@ -6,8 +6,8 @@
 #   backlog  10,000 open
 # Prints hyperfine's table, then per store the mean wall and CPU time, their ratios to the
 # floor, and the peak resident memory. For scale it also times the cheapest command that opens
-# the store (`call get_preferences` on the small one). Figures only, never a verdict; the goals are at most
-# 1.3x the floor's CPU time for the first two stores and 2.0x for the third. With Taskwarrior
+# the store (`call get_preferences` on the small one). Figures only, never a verdict; the goals
+# are at most 1.3x the floor's CPU time for the first two stores and 2.0x for the third. With Taskwarrior
 # installed (Debian's `taskwarrior`; the script tries to install it when run as root and
 # KESTRO_BENCH_TASKWARRIOR=1), it also times `task limit:1 next` on the same tasks in the same
 # run. Builds an optimised kestro-cli in build/bench, or times the one that KESTRO_CLI names.
