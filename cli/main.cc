@@ -232,7 +232,7 @@ Result<Json, std::string> Program::call(std::string_view command, const Json& ar
   Reply reply = runtime->dispatcher.call("main", command,
                                          args.dump(-1, ' ', false, Json::error_handler_t::replace));
   if (!reply.ok) return unexpected(std::move(reply.error));
-  return parse_json_strict(reply.json);
+  return parse_own_json(reply.json);
 }
 
 }  // namespace kestro::cli

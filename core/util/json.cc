@@ -52,6 +52,12 @@ Result<Json, std::string> parse_json_strict(std::string_view text) {
   return std::move(checked.value);
 }
 
+Result<Json, std::string> parse_own_json(std::string_view text) {
+  Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) return unexpected(std::string("invalid JSON"));
+  return value;
+}
+
 std::optional<std::int64_t> json_to_int(const Json& value) {
   if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
   if (value.is_number_unsigned()) {

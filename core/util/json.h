@@ -21,6 +21,10 @@ using OrderedJson = nlohmann::ordered_json;
 // Parses `text`; the error is a description of the problem (syntax or a duplicate member).
 Result<Json, std::string> parse_json_strict(std::string_view text);
 
+// Parses text that this program wrote itself (a command's reply), where no member can stand
+// twice: without parse_json_strict's check, which costs more than the parse on large replies.
+Result<Json, std::string> parse_own_json(std::string_view text);
+
 // A syntactically valid document together with the first member given twice in one of its
 // objects, for callers whose error must say where the duplicate sits.
 struct CheckedJson {
