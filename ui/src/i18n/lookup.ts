@@ -42,11 +42,6 @@ export function createTranslate(language: Language, catalogue: Catalogue = catal
   };
 }
 
-/** "system" follows the web view's language; the native side resolves the setting the same way. */
-/**
- * The page's language: the setting when it names one, else the first of the system's preferred
- * languages (most wanted first, as navigator.languages lists them) that the catalogue carries.
- */
 /** Every character the language's texts use, once each: what the page's faces must cover. */
 export function lettersOf(language: Language): string {
   const letters = new Set<string>();
@@ -58,6 +53,11 @@ export function lettersOf(language: Language): string {
   return [...letters].join('');
 }
 
+/**
+ * The page's language: the setting when it names one, else the first of the system's preferred
+ * languages (most wanted first, as navigator.languages lists them) that the catalogue carries.
+ * "system" follows the web view's language; the native side resolves the setting the same way.
+ */
 export function resolveLanguage(setting: string | undefined, systemLanguages: string | readonly string[]): Language {
   if (setting === 'en' || setting === 'hr') return setting;
   const wanted = typeof systemLanguages === 'string' ? [systemLanguages] : systemLanguages;
