@@ -156,15 +156,22 @@ std::vector<FarClass> far_classes(const RecommendationContext& ctx, DayNumber to
   return classes;
 }
 
-// The query for a class's first `?10` tasks in task order. Only fixed texts are joined; every
-// value is a parameter: ?1 the last listed date, ?2..?9 the spans, ?10 the count.
-std::string class_query(const FarClass& c) {
-  std::string sql = std::string("SELECT ") + kOpenTaskColumns +
+// `columns` of the open tasks with the class's importance (?2, ?3) and postponement (?4, ?5),
+// through idx_task_open_rank. Only fixed texts are joined.
+std::string select_group(const char* columns, const FarClass& c) {
+  std::string sql = std::string("SELECT ") + columns +
                     " FROM task INDEXED BY idx_task_open_rank WHERE status = 'open' AND "
                     "deleted_at IS NULL";
   sql += c.importance.single() ? " AND importance = ?2" : " AND importance BETWEEN ?2 AND ?3";
   sql +=
       c.postponed.single() ? " AND postponed_count = ?4" : " AND postponed_count BETWEEN ?4 AND ?5";
+  return sql;
+}
+
+// The query for a class's first `?10` tasks in task order. Every value is a parameter: ?1 the
+// last listed date, ?2..?9 the spans, ?10 the count.
+std::string class_query(const FarClass& c) {
+  std::string sql = select_group(kOpenTaskColumns, c);
   sql +=
       c.undated ? " AND due_date IS NULL AND created_at BETWEEN ?6 AND ?7" : " AND due_date > ?1";
   sql += c.estimate ? " AND estimate_minutes BETWEEN ?8 AND ?9" : " AND estimate_minutes IS NULL";
@@ -201,13 +208,7 @@ StoreResult<void> read_class(Store& store, const FarClass& c, const std::string&
 // queries of all the classes that share it.
 StoreResult<bool> group_has_far_tasks(Store& store, const FarClass& c,
                                       const std::string& last_listed) {
-  std::string sql =
-      "SELECT 1 FROM task INDEXED BY idx_task_open_rank WHERE status = 'open' AND "
-      "deleted_at IS NULL";
-  sql += c.importance.single() ? " AND importance = ?2" : " AND importance BETWEEN ?2 AND ?3";
-  sql +=
-      c.postponed.single() ? " AND postponed_count = ?4" : " AND postponed_count BETWEEN ?4 AND ?5";
-  sql += std::string(kFar) + " LIMIT 1";
+  const std::string sql = select_group("1", c) + kFar + " LIMIT 1";
   KESTRO_ASSIGN_OR_RETURN(auto stmt, store.db().prepare(sql));
   stmt.bind(1, last_listed).bind(2, c.importance.lo).bind(4, c.postponed.lo);
   // ?3 and ?5 exist only in the texts of a range.
