@@ -5,7 +5,8 @@
 #   history  500 open and 10,000 done
 #   backlog  10,000 open
 # Prints hyperfine's table, then per store the mean wall and CPU time, their ratios to the
-# floor, and the peak resident memory. For scale it also times the cheapest command that opens
+# floor, and the peak resident memory; with valgrind installed also each command's instruction
+# count, the steadiest figure on a busy machine. For scale it also times the cheapest command that opens
 # the store (`call get_preferences` on the small one). Figures only, never a verdict; the goals
 # are at most 1.3x the floor's CPU time for the first two stores and 2.0x for the third. With Taskwarrior
 # installed (Debian's `taskwarrior`; the script tries to install it when run as root and
@@ -111,12 +112,33 @@ peak_kb() {
   done
 } >"$work/memory.txt"
 
+# Instructions counted by callgrind, one run each: unlike time, they hardly move with the load
+# of the machine, so they are the figure to compare changes by. Left out without valgrind.
+: >"$work/instructions.txt"
+if command -v valgrind >/dev/null; then
+  count_instructions() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+      sed -n 's/.*refs: *\([0-9,]*\).*/\1/p' | tr -d ,
+  }
+  {
+    echo "floor $(count_instructions "$cli" --version)"
+    echo "open $(count_instructions "$cli" --data-dir "$work/small" call get_preferences)"
+    for name in small history backlog; do
+      echo "$name $(count_instructions "$cli" --data-dir "$work/$name" now)"
+    done
+  } >"$work/instructions.txt"
+else
+  echo "valgrind not installed: instruction counts are left out."
+fi
+
 # Wall time is what a person waits for; CPU time (user + system) is steadier on a busy machine.
 node -e '
   const fs = require("fs");
   const runs = JSON.parse(fs.readFileSync(process.argv[1], "utf8")).results;
   const memory = Object.fromEntries(fs.readFileSync(process.argv[2], "utf8").trim().split("\n")
     .map((line) => line.split(" ")).map(([name, kb]) => [name, Number(kb)]));
+  const instructions = Object.fromEntries(fs.readFileSync(process.argv[3], "utf8").trim()
+    .split("\n").filter(Boolean).map((line) => line.split(" ")).map(([name, n]) => [name, Number(n)]));
   const wall = Object.fromEntries(runs.map((r) => [r.command, r.mean * 1000]));
   const cpu = Object.fromEntries(runs.map((r) => [r.command, (r.user + r.system) * 1000]));
   const goals = { small: 1.3, history: 1.3, backlog: 2.0 };
@@ -135,4 +157,11 @@ node -e '
       line += `  Taskwarrior ${wall[tw].toFixed(2)} ms: kestro-cli ${(wall[tw] / wall[name]).toFixed(1)}x faster`;
     }
     console.log(line);
-  }' "$work/times.json" "$work/memory.txt"
+  }
+  if (instructions.floor) {
+    const million = (n) => (n / 1e6).toFixed(2);
+    console.log("instructions (callgrind): " + ["floor", "open", "small", "history", "backlog"]
+      .map((name) => name === "floor" ? `floor ${million(instructions.floor)} M`
+        : `${name} ${million(instructions[name])} M (${(instructions[name] / instructions.floor).toFixed(2)}x)`)
+      .join(", "));
+  }' "$work/times.json" "$work/memory.txt" "$work/instructions.txt"
