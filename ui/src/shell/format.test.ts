@@ -41,6 +41,19 @@ describe('date texts', () => {
   ] as const)('%s %o', (language, format, expected) => {
     expect(format(language, '2026-03-10')).toBe(expected);
   });
+
+  it('keep the day when the time zone changes after their formatter was made', () => {
+    const zone = process.env.TZ;
+    try {
+      for (const tz of ['Pacific/Kiritimati', 'Pacific/Pago_Pago', 'Europe/Zagreb']) {
+        process.env.TZ = tz;
+        expect(longDate('en', '2026-03-10')).toBe('Tuesday 10 March');
+        expect(shortWeekdayDate('hr', '2026-10-25')).toMatch(/^ned/);
+      }
+    } finally {
+      process.env.TZ = zone;
+    }
+  });
 });
 
 describe('minutes of the day', () => {

@@ -22,20 +22,37 @@ export function addDays(date: LocalDate, days: number): LocalDate {
 
 const locale = (language: Language) => (language === 'hr' ? 'hr-HR' : 'en-GB');
 
-function format(language: Language, date: LocalDate, options: Intl.DateTimeFormatOptions): string {
-  return new Intl.DateTimeFormat(locale(language), options).format(dateFromLocal(date));
+const DATE_STYLES = {
+  long: { weekday: 'long', day: 'numeric', month: 'long' },
+  short: { day: 'numeric', month: 'short' },
+  shortWeekday: { weekday: 'short', day: 'numeric', month: 'short' },
+} satisfies Record<string, Intl.DateTimeFormatOptions>;
+
+// Making a formatter costs far more than using one (one per row made the task list with 300
+// dated tasks take twice as long; the first in a web process starts ICU, about 10 ms), so each
+// is made once. They format in UTC, the date at noon there, so that no time zone, neither the
+// one a formatter was made in nor a later one, can move the day.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+
+function format(language: Language, date: LocalDate, style: keyof typeof DATE_STYLES): string {
+  const key = `${language} ${style}`;
+  let formatter = formatters.get(key);
+  if (!formatter) {
+    formatter = new Intl.DateTimeFormat(locale(language), { ...DATE_STYLES[style], timeZone: 'UTC' });
+    formatters.set(key, formatter);
+  }
+  const [y, m, d] = date.split('-').map(Number);
+  return formatter.format(Date.UTC(y, m - 1, d, 12));
 }
 
 export function longDate(language: Language, date: LocalDate): string {
-  const text = format(language, date, { weekday: 'long', day: 'numeric', month: 'long' });
+  const text = format(language, date, 'long');
   return text.charAt(0).toLocaleUpperCase(locale(language)) + text.slice(1);
 }
 
-export const shortDate = (language: Language, date: LocalDate) =>
-  format(language, date, { day: 'numeric', month: 'short' });
+export const shortDate = (language: Language, date: LocalDate) => format(language, date, 'short');
 
-export const shortWeekdayDate = (language: Language, date: LocalDate) =>
-  format(language, date, { weekday: 'short', day: 'numeric', month: 'short' });
+export const shortWeekdayDate = (language: Language, date: LocalDate) => format(language, date, 'shortWeekday');
 
 export function minuteOfDayText(minute: number): string {
   const pad = (n: number) => String(n).padStart(2, '0');
