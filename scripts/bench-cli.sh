@@ -6,8 +6,8 @@
 #   backlog  10,000 open
 # Prints hyperfine's table, then per store the mean wall and CPU time, their ratios to the
 # floor, and the peak resident memory; with valgrind installed also each command's instruction
-# count, the steadiest figure on a busy machine. For scale it also times the cheapest command that opens
-# the store (`call get_preferences` on the small one). Figures only, never a verdict; the goals
+# count, the steadiest figure on a busy machine. For scale it also times the cheapest command
+# that opens the store (`call get_preferences` on the small one). Figures only, never a verdict; the goals
 # are at most 1.3x the floor's CPU time for the first two stores and 2.0x for the third. With Taskwarrior
 # installed (Debian's `taskwarrior`; the script tries to install it when run as root and
 # KESTRO_BENCH_TASKWARRIOR=1), it also times `task limit:1 next` on the same tasks in the same
@@ -135,10 +135,11 @@ fi
 node -e '
   const fs = require("fs");
   const runs = JSON.parse(fs.readFileSync(process.argv[1], "utf8")).results;
-  const memory = Object.fromEntries(fs.readFileSync(process.argv[2], "utf8").trim().split("\n")
-    .map((line) => line.split(" ")).map(([name, kb]) => [name, Number(kb)]));
-  const instructions = Object.fromEntries(fs.readFileSync(process.argv[3], "utf8").trim()
-    .split("\n").filter(Boolean).map((line) => line.split(" ")).map(([name, n]) => [name, Number(n)]));
+  // Lines of "name number".
+  const figures = (path) => Object.fromEntries(fs.readFileSync(path, "utf8").trim().split("\n")
+    .filter(Boolean).map((line) => line.split(" ")).map(([name, n]) => [name, Number(n)]));
+  const memory = figures(process.argv[2]);
+  const instructions = figures(process.argv[3]);
   const wall = Object.fromEntries(runs.map((r) => [r.command, r.mean * 1000]));
   const cpu = Object.fromEntries(runs.map((r) => [r.command, (r.user + r.system) * 1000]));
   const goals = { small: 1.3, history: 1.3, backlog: 2.0 };
