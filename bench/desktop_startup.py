@@ -11,7 +11,9 @@ folders, so no web view cache), and takes:
   front     a second launch of kestro to its (minimised) main window being the active window,
             as the window manager announces it in _NET_ACTIVE_WINDOW;
   pss       PSS summed over kestro and every process below it (the web process, the network
-            process, their sandbox) with both windows open, from /proc/PID/smaps_rollup.
+            process, their sandbox) with both windows open, from /proc/PID/smaps_rollup; and,
+            for scale, the same sum for the bare window, which shows what WebKit and the
+            graphics stack hold before kestro adds anything.
 After the last run, with both windows still open: CPU time of the same processes over
 IDLE_SECONDS of idling. Prints figures, never a verdict."""
 import json
@@ -202,12 +204,14 @@ def warm_up():
 
 
 def main():
-    probe_ms, paint_ms, front_ms, pss = [], [], [], []
+    probe_ms, paint_ms, front_ms, pss, probe_pss = [], [], [], [], []
     idle = None
     warm_up()
     for run in range(RUNS):
         probe, elapsed = first_paint_ms([PROBE], fresh_env(f"probe{run}"))
         probe_ms.append(elapsed)
+        time.sleep(3)  # as long as kestro's windows settle below
+        probe_pss.append(pss_mb(probe.pid))
         end(probe)
 
         env = fresh_env(f"kestro{run}")
@@ -228,7 +232,8 @@ def main():
         finally:
             quit_kestro(env, kestro)
         print(f"run {run + 1}: probe {probe_ms[-1]:.0f} ms, kestro {paint_ms[-1]:.0f} ms, "
-              f"second launch {front_ms[-1]:.0f} ms, PSS {pss[-1]:.0f} MB", flush=True)
+              f"second launch {front_ms[-1]:.0f} ms, PSS {pss[-1]:.0f} MB (probe {probe_pss[-1]:.0f} MB)",
+              flush=True)
 
     print()
     print(summary("(a) probe: exec to first paint", probe_ms, "ms"))
@@ -237,6 +242,7 @@ def main():
     print(f"(a) ratio kestro / probe (medians)  {ratio:.2f}x   (goal <= 1.10x)")
     print(summary("(b) second launch to main in front", front_ms, "ms"))
     print(summary("(c) PSS, both windows open", pss, "MB") + "   (goal <= 170 MB)")
+    print(summary("(c) PSS, the probe's one window", probe_pss, "MB") + "   (for scale)")
     print(f"(d) CPU idle over {IDLE_SECONDS:.0f} s, both windows open  {idle:.3f} %   (goal < 0.1 %)")
 
 
