@@ -6,32 +6,9 @@
 set -uo pipefail
 
 cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-unset LC_ALL LC_MESSAGES LANG NO_COLOR
+source "$(dirname "$0")/harness.sh"
 export XDG_DATA_HOME=$work/xdg XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_RUNTIME_DIR"
-
-passed=0
-failed=0
-check() {  # check NAME CONDITION-COMMAND...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
-run() {  # run DIR ARGS... ; sets out, err, rc
-  local dir=$1
-  shift
-  out=$("$cli" --data-dir "$dir" "$@" 2>"$work/stderr")
-  rc=$?
-  err=$(cat "$work/stderr")
-}
-contains() { [[ "$1" == *"$2"* ]]; }
 # An export without its exportedAt line, for comparing two exports.
 content() { "$cli" --data-dir "$1" export | grep -v '"exportedAt"'; }
 
@@ -139,5 +116,4 @@ for verb in import backups restore; do
   check "help $verb" contains "$out" "kestro-cli $verb"
 done
 
-echo "cli_data_test: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish cli_data_test

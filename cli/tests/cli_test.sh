@@ -5,32 +5,7 @@
 set -uo pipefail
 
 cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# The language comes from the setting or the locale; start from a neutral environment.
-unset LANGUAGE LC_ALL LC_MESSAGES LANG NO_COLOR
-
-passed=0
-failed=0
-check() {  # check NAME CONDITION-COMMAND...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
-run() {  # run DIR ARGS... ; sets out, err, rc
-  local dir=$1
-  shift
-  out=$("$cli" --data-dir "$dir" "$@" 2>"$work/stderr")
-  rc=$?
-  err=$(cat "$work/stderr")
-}
-contains() { [[ "$1" == *"$2"* ]]; }
-holds() { eval "$1"; }  # holds 'CONDITION && CONDITION': several conditions as one check
+source "$(dirname "$0")/harness.sh"
 # Switches the quiet hours off (start = end), so that what `now` suggests does not depend on
 # the hour at which the test runs.
 no_quiet() {
@@ -557,5 +532,4 @@ run "$d" call get_tasks
 check "exactly 100 tasks after two loops of 50" [ "$(grep -o '"status":"open"' <<<"$out" | wc -l)" -eq 100 ]
 if [ -s "$work/adder-A.err" ] || [ -s "$work/adder-B.err" ]; then cat "$work"/adder-*.err >&2; fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -7,31 +7,7 @@
 set -uo pipefail
 
 cli=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-unset LC_ALL LC_MESSAGES LANG NO_COLOR
-
-passed=0
-failed=0
-check() {  # check NAME CONDITION-COMMAND...
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
-run() {  # run DIR ARGS... ; sets out, err, rc
-  local dir=$1
-  shift
-  out=$("$cli" --data-dir "$dir" "$@" 2>"$work/stderr")
-  rc=$?
-  err=$(cat "$work/stderr")
-}
-contains() { [[ "$1" == *"$2"* ]]; }
-holds() { eval "$1"; }  # holds 'CONDITION && CONDITION': several conditions as one check
+source "$(dirname "$0")/harness.sh"
 sql() { sqlite3 -cmd '.timeout 5000' "$1/kestro.db" "$2"; }
 # The reference that `tasks` shows for the open task titled $2 in data directory $1.
 ref_of() {
@@ -173,5 +149,4 @@ got=$(
 )
 check "bash completes --repeat's rules" [ "$got" = "monthly" ]
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish
