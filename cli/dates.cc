@@ -85,19 +85,19 @@ std::optional<DayNumber> resolve_date(std::string_view text, DayNumber today,
   return std::nullopt;
 }
 
-std::string short_date(DayNumber day, std::string_view language) {
-  const std::string iso = format_date(day);
-  const std::size_t dash = iso.rfind('-');
-  const int month = std::stoi(iso.substr(dash - 2, 2));
-  const int day_of_month = std::stoi(iso.substr(dash + 1));
+std::string short_date(DayNumber day, DayNumber today, std::string_view language) {
+  const CivilDate date = civil_date(day);
   const auto weekday = static_cast<std::size_t>(weekday_index(day));
-  const auto month_index = static_cast<std::size_t>(month - 1);
+  const auto month_index = static_cast<std::size_t>(date.month - 1);
+  const bool other_year = date.year != civil_date(today).year;
   if (language == "hr") {
-    return std::string(kShortWeekdaysHr[weekday]) + " " + std::to_string(day_of_month) + ". " +
-           std::string(kMonthsHr[month_index]);
+    std::string text = std::string(kShortWeekdaysHr[weekday]) + " " + std::to_string(date.day) +
+                       ". " + std::string(kMonthsHr[month_index]);
+    return other_year ? text + " " + std::to_string(date.year) + "." : text;
   }
-  return std::string(kShortWeekdaysEn[weekday]) + " " + std::to_string(day_of_month) + " " +
-         std::string(kMonthsEn[month_index]);
+  std::string text = std::string(kShortWeekdaysEn[weekday]) + " " + std::to_string(date.day) + " " +
+                     std::string(kMonthsEn[month_index]);
+  return other_year ? text + " " + std::to_string(date.year) : text;
 }
 
 }  // namespace kestro::cli

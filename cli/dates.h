@@ -1,6 +1,6 @@
 // Due dates as people type them (today, tomorrow, a weekday, next week, +N, YYYY-MM-DD, and
-// the Croatian words when the language is Croatian) and the short worded form that add and
-// edit echo ("Fri 14 Mar"). Pure; any thread.
+// the Croatian words when the language is Croatian) and the short worded form that add, edit
+// and tasks show ("Fri 14 Mar"). Pure; any thread.
 #pragma once
 
 #include <optional>
@@ -18,7 +18,8 @@ namespace kestro::cli {
 std::optional<DayNumber> resolve_date(std::string_view text, DayNumber today,
                                       std::string_view language);
 
-// "Fri 14 Mar" in English, "pet 14. ožu" in Croatian.
-std::string short_date(DayNumber day, std::string_view language);
+// "Fri 14 Mar" in English, "pet 14. ožu" in Croatian; with the year ("Fri 1 Jan 2027",
+// "pet 1. sij 2027.") when it is not the year of `today`.
+std::string short_date(DayNumber day, DayNumber today, std::string_view language);
 
 }  // namespace kestro::cli

@@ -1,5 +1,6 @@
 #include "cli/render.h"
 
+#include "cli/dates.h"
 #include "cli/terminal_text.h"
 #include "core/clock/clock.h"
 #include "desktop/i18n/translate.h"
@@ -44,13 +45,13 @@ std::string due_text(const Json& task, std::string_view today, const Style& styl
   if (due.empty()) return {};
   const auto due_day = parse_date(due);
   const auto today_day = parse_date(today);
-  if (due_day && today_day) {
-    if (*due_day < *today_day)
-      return paint(t(style, "task.due.overdue", {{"date", due}}), kWarm, style);
-    if (*due_day == *today_day) return paint(t(style, "task.due.today"), kWarm, style);
-    if (*due_day == *today_day + 1) return t(style, "task.due.tomorrow");
-  }
-  return t(style, "task.due.on", {{"date", due}});
+  if (!due_day || !today_day) return t(style, "task.due.on", {{"date", due}});
+  if (*due_day == *today_day) return paint(t(style, "task.due.today"), kWarm, style);
+  if (*due_day == *today_day + 1) return t(style, "task.due.tomorrow");
+  const std::string date = short_date(*due_day, *today_day, style.language);
+  if (*due_day < *today_day)
+    return paint(t(style, "task.due.overdue", {{"date", date}}), kWarm, style);
+  return t(style, "task.due.on", {{"date", date}});
 }
 
 std::string estimate_text(const Json& task, const Style& style) {

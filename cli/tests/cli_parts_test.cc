@@ -64,10 +64,13 @@ TEST(ResolveDate, WordsCountFromToday) {
   }
 }
 
-TEST(ShortDate, BothLanguages) {
-  EXPECT_EQ(short_date(day("2025-03-14"), "en"), "Fri 14 Mar");
-  EXPECT_EQ(short_date(day("2025-03-14"), "hr"), "pet 14. ožu");
-  EXPECT_EQ(short_date(day("2026-12-06"), "en"), "Sun 6 Dec");
+TEST(ShortDate, BothLanguagesWithTheYearOnlyWhenItDiffers) {
+  const DayNumber today = day("2026-12-14");
+  EXPECT_EQ(short_date(day("2026-03-14"), today, "en"), "Sat 14 Mar");
+  EXPECT_EQ(short_date(day("2026-03-14"), today, "hr"), "sub 14. ožu");
+  EXPECT_EQ(short_date(day("2026-12-06"), today, "en"), "Sun 6 Dec");
+  EXPECT_EQ(short_date(day("2027-01-01"), today, "en"), "Fri 1 Jan 2027");
+  EXPECT_EQ(short_date(day("2025-12-31"), today, "hr"), "sri 31. pro 2025.");
 }
 
 TEST(ShortRefs, GrowOnlyWhereTailsCollide) {

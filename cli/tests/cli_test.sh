@@ -118,6 +118,12 @@ run "$d" tasks
 check "tasks lists it with its notes" contains "$out" "Write the report"
 check "due today is worded" contains "$out" "Today"
 check "estimate is worded" contains "$out" "30 min"
+run "$d" add "Book the dentist" --due +9
+when=$(LC_ALL=C date -d "+9 days" "+%a %-d %b")
+[ "$(date -d "+9 days" +%Y)" = "$(date +%Y)" ] || when="$when $(date -d "+9 days" +%Y)"
+check "add echoes a later day in words" contains "$out" "due $when"
+run "$d" tasks
+check "tasks words it the same way" contains "$out" "Due $when"
 run "$d" now
 check "now names the task" contains "$out" "Write the report"
 # Greeting, question, blank line, then headline, detail and reason (its wording depends on the
