@@ -135,6 +135,16 @@ export class Page {
     }, `the page in ${language}, ${theme}`);
   }
 
+  /** Whether every button of the open dialog's actions lies within the dialog as it stands. */
+  dialogButtonsInSight() {
+    return this.script(`
+      const dialog = document.querySelector('.dialog').getBoundingClientRect();
+      return [...document.querySelectorAll('.dialog .dialog-actions button')].every((button) => {
+        const box = button.getBoundingClientRect();
+        return box.top >= dialog.top && box.bottom <= dialog.bottom;
+      });`);
+  }
+
   /** Resizes the current window and waits until the page has the new size. */
   async resize(width, height) {
     const before = await this.script('return [innerWidth, innerHeight].join()');

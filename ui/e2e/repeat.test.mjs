@@ -78,8 +78,9 @@ describe('the edit dialog', () => {
           await app.click(`${edit}: Water the plants`);
           await app.element('.dialog .chip-days-input');
           await app.screenshot(`repeat-edit-${theme}-${language}-${size}`);
-          // Cancel may lie below the fold of the small window's dialog, out of WebDriver's reach.
-          await app.script("document.querySelector('.dialog .dialog-actions .button-plain').click()");
+          // However small the window, Save and Cancel are in sight without scrolling the dialog.
+          assert.equal(await app.dialogButtonsInSight(), true, `the dialog's buttons in sight at the ${size} size`);
+          await app.click(language === 'hr' ? 'Odustani' : 'Cancel', '.dialog');
           await app.until(async () => (await app.session.findElements({ css: '.dialog' })).length === 0, 'the dialog to close');
         }
       });

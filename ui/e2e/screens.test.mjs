@@ -224,6 +224,10 @@ describe('the easy day', () => {
     await app.waitForText('.dialog-title', 'A lighter today');
     await app.waitForText('.easy-section .eyebrow', 'STAYS TODAY');
     await app.screenshot('easy-sheet-dark-en-default');
+    await app.resize(...SIZES.min);
+    await app.screenshot('easy-sheet-dark-en-min');
+    assert.equal(await app.dialogButtonsInSight(), true, "the sheet's buttons in sight at the smallest size");
+    await app.resize(...SIZES.default);
     await app.click('Make it easier');
     await app.until(
       async () => (await app.texts('.easy-line span')).some((text) => text.startsWith('Today is an easy day.')),
