@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& arg : stored) {
       if (auto due = cli::resolve_date(arg, day, language)) {
         if (arg.size() != 10) check(*due >= day && *due <= day + 3650);
-        check_terminal_text(cli::short_date(*due, language));
+        check_terminal_text(cli::short_date(*due, day, language));
       }
     }
   }
