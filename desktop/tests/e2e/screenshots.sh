@@ -87,6 +87,7 @@ for theme in dark light; do
     "$cli" call float_set_mode '{"mode":"daily"}' --window float >/dev/null
     settle
     shot "$float" "$out/float-daily-$name-default.png"
+    sleep 2  # the float takes a size as the user's only 3 s after a change of layout
     xdotool windowsize --sync "$float" 300 560 || true
     settle
     shot "$float" "$out/float-daily-$name-smallest.png"
