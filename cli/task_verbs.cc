@@ -32,9 +32,9 @@ Json repeat_json(const std::optional<RepeatRule>& rule) {
 std::string echo(Program& program, const NewTask& task) {
   std::string line = task.title + " · ";
   const auto day = task.due_date ? parse_date(*task.due_date) : std::nullopt;
-  const auto today = parse_date(now_local().today);
-  if (day && today) {
-    line += program.text("done.due", {{"date", short_date(*day, *today, program.style.language)}});
+  if (day) {
+    const DayNumber today = parse_date(now_local().today).value_or(*day);
+    line += program.text("done.due", {{"date", short_date(*day, today, program.style.language)}});
   } else {
     line += program.text("done.noDue");
   }
