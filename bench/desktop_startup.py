@@ -14,8 +14,9 @@ folders, so no web view cache), and takes:
             process, their sandbox) with both windows open, from /proc/PID/smaps_rollup; and,
             for scale, the same sum for the bare window, which shows what WebKit and the
             graphics stack hold before kestro adds anything.
-After the last run, with both windows still open: CPU time of the same processes over
-IDLE_SECONDS of idling. Prints figures, never a verdict."""
+After the last run, with both windows still open and the first minute's work behind: CPU
+time of every thread of the same processes over IDLE_SECONDS of idling. Prints figures,
+never a verdict."""
 import json
 import os
 import re
@@ -159,16 +160,45 @@ def pss_mb(pid):
     return total_kb / 1024
 
 
-def cpu_ticks(pids):
-    ticks = {}
+def cpu_ns_by_thread(pids):
+    """CPU time of every thread of `pids`, in nanoseconds, keyed by (pid, tid) with the
+    process's and the thread's name. schedstat counts exactly; the ticks in /proc/PID/stat
+    charge whole 10 ms ticks to whoever runs when one falls, which over an idle minute of a
+    few dozen milliseconds moves the figure by a fifth per tick."""
+    out = {}
     for process in pids:
         try:
-            with open(f"/proc/{process}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
-            ticks[process] = int(fields[11]) + int(fields[12])  # utime + stime
+            with open(f"/proc/{process}/comm") as comm:
+                name = comm.read().strip()
+            threads = os.listdir(f"/proc/{process}/task")
         except OSError:
-            pass
-    return ticks
+            continue
+        for thread in threads:
+            try:
+                with open(f"/proc/{process}/task/{thread}/schedstat") as stat:
+                    ns = int(stat.read().split()[0])
+                with open(f"/proc/{process}/task/{thread}/comm") as comm:
+                    out[(process, thread)] = (f"{name}/{comm.read().strip()}", ns)
+            except OSError:
+                pass
+    return out
+
+
+def idle_cpu(pids):
+    """CPU over IDLE_SECONDS in which nothing changes: the count starts after the worker's
+    first minute pass, which writes the day's backup once a day, is behind. Returns the share
+    of one core in per cent and the threads that used most, with their milliseconds."""
+    time.sleep(60 - time.time() % 60 + 3)
+    before = cpu_ns_by_thread(pids)
+    time.sleep(IDLE_SECONDS)
+    after = cpu_ns_by_thread(pids)
+    used = {}
+    for key, (name, ns) in after.items():
+        if key in before:
+            used[name] = used.get(name, 0) + (ns - before[key][1]) / 1e6
+    total = sum(used.values())
+    top = sorted(used.items(), key=lambda item: -item[1])[:4]
+    return total / 1000 / IDLE_SECONDS * 100, [(name, ms) for name, ms in top if ms >= 0.1]
 
 
 def open_float(env, pid):
@@ -205,7 +235,7 @@ def warm_up():
 
 def main():
     probe_ms, paint_ms, front_ms, pss, probe_pss = [], [], [], [], []
-    idle = None
+    idle, idle_top = None, []
     warm_up()
     for run in range(RUNS):
         probe, elapsed = first_paint_ms([PROBE], fresh_env(f"probe{run}"))
@@ -223,12 +253,7 @@ def main():
             time.sleep(3)  # let the windows settle before counting memory
             pss.append(pss_mb(kestro.pid))
             if run == RUNS - 1:
-                pids = descendants(kestro.pid)
-                before = cpu_ticks(pids)
-                time.sleep(IDLE_SECONDS)
-                after = cpu_ticks(pids)
-                used = sum(after[p] - before[p] for p in after if p in before)
-                idle = used / os.sysconf("SC_CLK_TCK") / IDLE_SECONDS * 100
+                idle, idle_top = idle_cpu(descendants(kestro.pid))
         finally:
             quit_kestro(env, kestro)
         print(f"run {run + 1}: probe {probe_ms[-1]:.0f} ms, kestro {paint_ms[-1]:.0f} ms, "
@@ -244,6 +269,7 @@ def main():
     print(summary("(c) PSS, both windows open", pss, "MB") + "   (goal <= 170 MB)")
     print(summary("(c) PSS, the probe's one window", probe_pss, "MB") + "   (for scale)")
     print(f"(d) CPU idle over {IDLE_SECONDS:.0f} s, both windows open  {idle:.3f} %   (goal < 0.1 %)")
+    print("(d) most of it: " + ", ".join(f"{name} {ms:.1f} ms" for name, ms in idle_top))
 
 
 if __name__ == "__main__":

@@ -6,7 +6,8 @@
 #       (bench/desktop_probe.cc) measured the same way, and their ratio (goal <= 1.10x);
 #   (b) a second launch to the main window in front;
 #   (c) PSS of kestro and all its WebKit processes with both windows open (goal <= 170 MB);
-#   (d) CPU over a minute idle with both windows open (goal < 0.1 %).
+#   (d) CPU over a minute idle with both windows open, every thread counted exactly, after the
+#       first minute's work (goal < 0.1 %).
 # Figures only, never a verdict. Builds kestro and the probe in build/release, the optimised
 # build that scripts/run.sh and scripts/test.sh use too.
 # Usage: bash scripts/bench-desktop.sh [RUNS]   (default 5; KESTRO_BENCH_IDLE_SECONDS=60)
