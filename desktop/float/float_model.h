@@ -100,6 +100,24 @@ class FloatModel {
            !(expected_->constrained && reported == *expected_->constrained);
   }
 
+  // Where our last move is taking the window while the window has not got there: it reports
+  // where it was, the window manager's constrained step, or the target's place at another size
+  // (Openbox may carry out the move and hold the width at the new limits for a moment). A
+  // resize asked meanwhile starts from the target; from the geometry the window is leaving it
+  // would keep the wrong edges and shift the float by the difference.
+  std::optional<Rect> unreached_target(const Rect& reported,
+                                       std::chrono::steady_clock::time_point now) {
+    std::lock_guard lock(expected_mutex_);
+    if (!expected_ || now >= expected_->until || reported == expected_->target) return {};
+    const Rect& target = expected_->target;
+    if ((expected_->leaving && reported == *expected_->leaving) ||
+        (expected_->constrained && reported == *expected_->constrained) ||
+        (reported.x == target.x && reported.y == target.y)) {
+      return target;
+    }
+    return {};
+  }
+
   // The height the program last gave the float, and the layout it gave it for. The layout
   // fixes the height (the size limits allow no other), so the user never changes it: a report
   // of another height is the window manager on its way to one of the program's own resizes,
@@ -129,6 +147,9 @@ class FloatModel {
   std::atomic<bool> moving{false};           // we are moving the float ourselves
   // The float's page shows it when ready unless it was hidden since it was made or last shown.
   std::atomic<bool> show_on_ready{true};
+  // Platform::page_zoom as the float's last resize read it, for the readers that do not ask
+  // the window system themselves (the window's own move reports, the minute's rescue).
+  std::atomic<double> page_zoom{1.0};
 
  private:
   std::mutex geometry_mutex_;

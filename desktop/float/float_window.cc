@@ -43,10 +43,20 @@ const Monitor* best_overlap(const std::vector<Monitor>& monitors, const Rect& re
   return best;
 }
 
-SizeLimits limits_for(const FloatPlacement& placement) {
+// The placement keeps the float's size in its page's pixels, which the web view zooms by the
+// desktop's text scale; the window's logical pixels are those times `page_zoom`, so that the
+// float keeps its layout at any text scale.
+SizeLimits limits_for(const FloatPlacement& placement, double page_zoom) {
   WidthLimits width = mode_width_limits(placement.mode);
-  double height = placement.height();
-  return SizeLimits{width.min, height, width.max, height};
+  double height = placement.height() * page_zoom;
+  return SizeLimits{width.min * page_zoom, height, width.max * page_zoom, height};
+}
+
+// The page zoom now, kept for the readers that run without asking the window system.
+double read_page_zoom(AppServices& services) {
+  const double zoom = services.platform.page_zoom();
+  services.float_model.page_zoom.store(zoom);
+  return zoom;
 }
 
 // Moves the float with the moving flag set, so that the window's own move events do not
@@ -70,19 +80,22 @@ void apply_geometry(AppServices& services, const FloatPlacement& placement) {
   auto monitors = platform.monitors(kFloatLabel);
   const Monitor* monitor = best_overlap(monitors, *client);
   if (!monitor) return;
-  std::int32_t width = to_physical(placement.width(), monitor->scale);
-  std::int32_t height = to_physical(placement.height(), monitor->scale);
+  const double zoom = read_page_zoom(services);
+  std::int32_t width = to_physical(placement.width() * zoom, monitor->scale);
+  std::int32_t height = to_physical(placement.height() * zoom, monitor->scale);
   const Rect& area = monitor->work_area;
   std::int64_t area_centre_x = std::int64_t{area.x} + area.width / 2;
   std::int64_t area_centre_y = std::int64_t{area.y} + area.height / 2;
-  Rect target = *client;
+  const auto now = std::chrono::steady_clock::now();
+  const Rect from = services.float_model.unreached_target(*client, now).value_or(*client);
+  Rect target = from;
   target.width = width;
   target.height = height;
-  if (std::int64_t{client->x} + client->width / 2 >= area_centre_x) {
-    target.x = client->x + client->width - width;
+  if (std::int64_t{from.x} + from.width / 2 >= area_centre_x) {
+    target.x = from.x + from.width - width;
   }
-  if (std::int64_t{client->y} + client->height / 2 >= area_centre_y) {
-    target.y = client->y + client->height - height;
+  if (std::int64_t{from.y} + from.height / 2 >= area_centre_y) {
+    target.y = from.y + from.height - height;
   }
   target = clamp_rect(target, area);
   const bool new_layout = services.float_model.note_layout_height(placement.mode, target.height);
@@ -90,13 +103,12 @@ void apply_geometry(AppServices& services, const FloatPlacement& placement) {
   // clamped, the new height), then carries out the move.
   const WidthLimits limits = mode_width_limits(placement.mode);
   Rect constrained = *client;
-  constrained.width = std::clamp(client->width, to_physical(limits.min, monitor->scale),
-                                 to_physical(limits.max, monitor->scale));
+  constrained.width = std::clamp(client->width, to_physical(limits.min * zoom, monitor->scale),
+                                 to_physical(limits.max * zoom, monitor->scale));
   constrained.height = target.height;
-  services.float_model.expect_geometry(*client, target, std::chrono::steady_clock::now(),
-                                       constrained, new_layout);
+  services.float_model.expect_geometry(*client, target, now, constrained, new_layout);
   services.float_model.moving.store(true);
-  (void)platform.set_size_limits(kFloatLabel, limits_for(placement));
+  (void)platform.set_size_limits(kFloatLabel, limits_for(placement, zoom));
   (void)platform.move_to_client_rect(kFloatLabel, target);
   services.float_model.moving.store(false);
   services.float_model.with_placement([&](FloatPlacement& live) {
@@ -179,6 +191,7 @@ PlatformResult ensure_float(AppServices& services) {
   Platform& platform = services.platform;
   if (platform.window_exists(kFloatLabel)) return {};
   FloatPlacement placement = services.float_model.placement();
+  const double zoom = read_page_zoom(services);
   bool on_top = get_bool_setting(services.state, kFloatOnTopSetting);
   bool dark = is_dark(services);
   bool glass = services.float_model.glass();
@@ -186,8 +199,8 @@ PlatformResult ensure_float(AppServices& services) {
   WindowSpec spec;
   spec.label = std::string(kFloatLabel);
   spec.title = identity::kFloatWindowTitle;
-  spec.width = placement.width();
-  spec.height = placement.height();
+  spec.width = placement.width() * zoom;
+  spec.height = placement.height() * zoom;
   spec.always_on_top = on_top;
   spec.decorated = false;
   spec.resizable = true;
@@ -198,12 +211,12 @@ PlatformResult ensure_float(AppServices& services) {
   spec.background_rgb = dark ? kDarkBackground : kLightBackground;
   services.float_model.show_on_ready.store(true);
   KESTRO_TRY(platform.create_window(spec));
-  (void)platform.set_size_limits(kFloatLabel, limits_for(placement));
+  (void)platform.set_size_limits(kFloatLabel, limits_for(placement, zoom));
 
   std::optional<std::pair<std::int32_t, std::int32_t>> saved;
   if (placement.x && placement.y) saved = std::pair(*placement.x, *placement.y);
-  auto chosen = choose_placement(saved, platform.monitors(kFloatLabel), placement.width(),
-                                 placement.height());
+  auto chosen = choose_placement(saved, platform.monitors(kFloatLabel), placement.width() * zoom,
+                                 placement.height() * zoom);
   if (chosen && platform.focus_token(kFloatLabel)) {
     move_float(services, *chosen);
     services.float_model.with_placement([&](FloatPlacement& live) {
@@ -298,7 +311,8 @@ void float_moved(AppServices& services) {
     if (!services.float_model.height_is_users(live.mode, client->height)) return;
     users = true;
     WidthLimits limits = mode_width_limits(live.mode);
-    double width = std::round(std::clamp(client->width / scale, limits.min, limits.max));
+    const double zoom = services.float_model.page_zoom.load();
+    double width = std::round(std::clamp(client->width / scale / zoom, limits.min, limits.max));
     live.x = client->x;
     live.y = client->y;
     (live.daily() ? live.daily_width : live.micro_width) = width;
@@ -323,7 +337,9 @@ void keep_float_on_screen(AppServices& services) {
   auto monitors = platform.monitors(kFloatLabel);
   if (monitors.empty() || best_overlap(monitors, *client)) return;
   FloatPlacement placement = services.float_model.placement();
-  auto chosen = choose_placement(std::nullopt, monitors, placement.width(), placement.height());
+  const double zoom = services.float_model.page_zoom.load();
+  auto chosen =
+      choose_placement(std::nullopt, monitors, placement.width() * zoom, placement.height() * zoom);
   if (!chosen) return;
   {
     std::lock_guard geometry(services.float_model.geometry_mutex());

@@ -61,8 +61,9 @@ void destroy_float(AppServices& services);
 // Stores "float.onTop", clears the stepped-aside flag and applies it to an existing float.
 void set_float_on_top(AppServices& services, bool on_top);
 
-// Fits the float's height to `height` logical pixels (held within 56..720, rounded up).
-// Nothing happens when the float does not exist.
+// Fits the float's height to `height` pixels of its page (held within 56..720, rounded up),
+// which are more of the window's under a desktop text scale (Platform::page_zoom). Nothing
+// happens when the float does not exist.
 void float_fit(AppServices& services, double height);
 // Switches to "micro" or "daily" and emits settings-changed; any other mode is ignored
 // (success, nothing changes). Fails only when the window cannot be created.

@@ -78,6 +78,7 @@ class GtkPlatform : public Platform {
   PlatformResult move_to_client_rect(std::string_view label, const Rect& target) override;
   PlatformResult set_size_limits(std::string_view label, const SizeLimits& limits) override;
   std::optional<double> window_scale(std::string_view label) override;
+  double page_zoom() override;
   std::optional<FocusToken> focus_token(std::string_view label) override;
   PlatformResult set_window_dark(std::string_view label, bool dark,
                                  std::uint32_t background_rgb) override;

@@ -605,6 +605,16 @@ std::optional<double> GtkPlatform::window_scale(std::string_view label) {
       std::nullopt);
 }
 
+double GtkPlatform::page_zoom() {
+  // WebKitGTK's font DPI under GTK 3: the screen's resolution, which includes GDK_DPI_SCALE.
+  return main_.call<double>(
+      [] {
+        GdkScreen* screen = gdk_screen_get_default();
+        return page_zoom_for_font_dpi(screen ? gdk_screen_get_resolution(screen) : -1);
+      },
+      1.0);
+}
+
 std::optional<FocusToken> GtkPlatform::focus_token(std::string_view label) {
   using R = std::optional<FocusToken>;
   return main_.call<R>(

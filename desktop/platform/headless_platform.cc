@@ -67,6 +67,11 @@ void HeadlessPlatform::set_scale(double scale) {
   scale_ = scale;
 }
 
+void HeadlessPlatform::set_page_zoom(double zoom) {
+  std::lock_guard lock(mutex_);
+  page_zoom_ = zoom;
+}
+
 void HeadlessPlatform::set_foreign_foreground(const FocusToken& token, bool covers_monitor) {
   std::lock_guard lock(mutex_);
   if (!token_known(token)) foreign_.push_back(token);
@@ -535,6 +540,12 @@ std::optional<double> HeadlessPlatform::window_scale(std::string_view label) {
   Window* window = find(label);
   if (!window) return std::nullopt;
   return window->scale;
+}
+
+double HeadlessPlatform::page_zoom() {
+  // Not logged: a reading, taken with every fit of the float.
+  std::lock_guard lock(mutex_);
+  return page_zoom_;
 }
 
 std::optional<FocusToken> HeadlessPlatform::focus_token(std::string_view label) {

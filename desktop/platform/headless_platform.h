@@ -51,6 +51,7 @@ class HeadlessPlatform : public Platform {
   std::optional<Window> window(const std::string& label) const;
   void set_monitors(std::vector<Monitor> monitors);
   void set_scale(double scale);  // of windows created from now on
+  void set_page_zoom(double zoom);
   // Makes `token` a window of another program and brings it to the front.
   void set_foreign_foreground(const FocusToken& token, bool covers_monitor = false);
   // Closes the window of another program: its token no longer exists.
@@ -137,6 +138,7 @@ class HeadlessPlatform : public Platform {
   PlatformResult move_to_client_rect(std::string_view label, const Rect& target) override;
   PlatformResult set_size_limits(std::string_view label, const SizeLimits& limits) override;
   std::optional<double> window_scale(std::string_view label) override;
+  double page_zoom() override;
   std::optional<FocusToken> focus_token(std::string_view label) override;
   PlatformResult set_window_dark(std::string_view label, bool dark,
                                  std::uint32_t background_rgb) override;
@@ -174,6 +176,7 @@ class HeadlessPlatform : public Platform {
   std::uint64_t next_window_ = 1001;
   std::vector<Monitor> monitors_;
   double scale_ = 1.0;
+  double page_zoom_ = 1.0;
   std::optional<ForegroundWindow> foreground_;
   std::vector<FocusToken> foreign_;
   bool tray_created_ = false;

@@ -1,9 +1,16 @@
 #include "desktop/platform/platform.h"
 
+#include <cmath>
 #include <mutex>
 #include <utility>
 
 namespace kestro {
+
+double page_zoom_for_font_dpi(double dpi) {
+  if (!(dpi > 0)) return 1;
+  const double zoom = dpi / 96;
+  return std::abs(zoom - 1) > 0.02 ? zoom : 1;
+}
 
 struct PageReply::Shared {
   explicit Shared(Answer a) : answer(std::move(a)) {}

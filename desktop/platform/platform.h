@@ -198,6 +198,11 @@ enum class InstanceRole {
   kUnanswered,
 };
 
+// The zoom the web view gives every page at the desktop's font DPI (GNOME's Large Text makes it
+// 120, KDE's forced font DPI whatever is set): DPI / 96, left at 1 within 2 % of it as the web
+// view does. An unknown DPI (0 or less) is 1.
+double page_zoom_for_font_dpi(double dpi);
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -261,6 +266,9 @@ class Platform {
   virtual PlatformResult set_size_limits(std::string_view label, const SizeLimits& limits) = 0;
   // The monitor scale of the window (DPI / 96); none when it cannot be read.
   virtual std::optional<double> window_scale(std::string_view label) = 0;
+  // Window pixels per pixel of our pages: the web view zooms every page by the desktop's text
+  // scale (page_zoom_for_font_dpi); 1 when it cannot be read.
+  virtual double page_zoom() = 0;
   // The focus token of one of our windows; none while it has no system window (yet).
   virtual std::optional<FocusToken> focus_token(std::string_view label) = 0;
   // Draws the system-drawn parts of the window (title bar, frame) dark or light, and gives it

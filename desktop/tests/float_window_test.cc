@@ -91,6 +91,33 @@ TEST_F(FloatTest, FitHoldsTheHeightWithinItsLimits) {
   EXPECT_THAT(events(), IsEmpty());
 }
 
+TEST(PageZoomTest, FollowsTheFontDpiBeyondTwoPerCent) {
+  const std::pair<double, double> cases[] = {{96, 1},   {120, 1.25},  {144, 1.5}, {97, 1},
+                                             {94.5, 1}, {90, 0.9375}, {-1, 1},    {0, 1}};
+  for (const auto& [dpi, zoom] : cases) EXPECT_EQ(page_zoom_for_font_dpi(dpi), zoom) << dpi;
+}
+
+TEST_F(FloatTest, APageZoomedByTheTextScaleKeepsItsLayoutAndTheSizesStayInItsPixels) {
+  platform_.set_page_zoom(1.25);  // GNOME's Large Text
+  ASSERT_TRUE(ensure_float(*services_));
+  EXPECT_EQ(platform_.window("float")->client, (Rect{1920 - 24 - 350, 1040 - 24 - 150, 350, 150}));
+  ok("float", "float_fit", R"({"height":132})");
+  EXPECT_EQ(platform_.window("float")->client.height, 165);
+  EXPECT_EQ(platform_.window("float")->limits, (SizeLimits{300, 165, 375, 165}));
+  EXPECT_EQ(float_model().placement().micro_height, 132);
+  float_moved(*services_);  // the window reports the program's own resize first
+
+  // The user drags an edge: stored in the page's pixels.
+  const std::int32_t height = platform_.client_rect("float")->height;
+  platform_.user_moves_window("float", Rect{50, 60, 360, height});
+  float_moved(*services_);
+  EXPECT_EQ(float_model().placement().width(), 288);
+
+  ok("float", "float_set_mode", R"({"mode":"daily"})");
+  EXPECT_EQ(platform_.window("float")->client.width, 455);
+  EXPECT_EQ(platform_.window("float")->limits, (SizeLimits{425, 700, 500, 700}));
+}
+
 TEST_F(FloatTest, AFloatOnAScaledMonitorIsSizedInPhysicalPixels) {
   platform_.set_monitors({monitor({0, 0, 2880, 1560}, 1.5, true)});
   platform_.set_scale(1.5);
@@ -126,6 +153,21 @@ TEST_F(FloatTest, GrowingKeepsTheEdgesNearestTheScreensEdges) {
     EXPECT_EQ(float_model().placement().x, c.expected.x);
     EXPECT_EQ(float_model().placement().y, c.expected.y);
   }
+}
+
+TEST_F(FloatTest, AFitWhileTheWindowManagerHoldsTheOldWidthKeepsTheEdgesOfTheSwitch) {
+  ok("float", "float_set_mode", R"({"mode":"micro"})");
+  float_moved(*services_);
+  ok("float", "float_set_mode", R"({"mode":"daily"})");
+  const Rect asked = *platform_.client_rect("float");
+  ASSERT_EQ(asked, (Rect{1532, 456, 364, 560}));
+  // Openbox carried out the move but held the width at the new minimum for a moment, and the
+  // page's fit for the new layout comes meanwhile.
+  platform_.user_moves_window("float", Rect{asked.x, asked.y, 340, 560});
+  float_moved(*services_);
+  ok("float", "float_fit", R"({"height":483})");
+  EXPECT_EQ(platform_.window("float")->client, (Rect{1532, 456 + 560 - 483, 364, 483}))
+      << "the right and bottom edges of the switch, not of the held width";
 }
 
 TEST_F(FloatTest, DraggingTheEdgeStoresTheWidthWithinTheModesLimits) {

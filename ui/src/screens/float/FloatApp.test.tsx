@@ -114,6 +114,24 @@ describe('float frame', () => {
     expect(fits(backend)).toEqual([120, 91, 119]);
   });
 
+  it("reports again once the desktop's text scale changes, which the native side sizes by", async () => {
+    // WebKitGTK zooms the page by the text scale: 280 window pixels hold 224 of the page's.
+    vi.stubGlobal('outerWidth', 280);
+    vi.stubGlobal('innerWidth', 224);
+    heights.micro = 96.5;
+    const { backend } = await openFloat();
+    expect(fits(backend)).toEqual([120, 97]);
+
+    vi.stubGlobal('innerWidth', 225); // within 2 % of the zoom before: the same scale
+    window.dispatchEvent(new Event('resize'));
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    expect(fits(backend)).toEqual([120, 97]);
+
+    vi.stubGlobal('innerWidth', 280); // Large Text switched off while the float is open
+    window.dispatchEvent(new Event('resize'));
+    await waitFor(() => expect(fits(backend)).toEqual([120, 97, 97]));
+  });
+
   it('switches to the daily layout when the mode changes, and reports the taller height', async () => {
     const { backend, container } = await openFloat();
     backend.settings = appSettings({ floatEnabled: true, floatMode: 'daily' });

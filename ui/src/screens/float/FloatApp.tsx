@@ -13,6 +13,7 @@ import { useNextAction } from '../today/nextAction';
 import { FloatDaily, FloatMicro } from './FloatLayouts';
 
 export const LOADING_HEIGHT = 120;
+const ZOOM_SETTLE_MS = 300;
 
 /** Presses on these keep their own meaning; anywhere else a press moves the window. */
 const INTERACTIVE = 'button, input, textarea, select, a, [role="checkbox"]';
@@ -124,40 +125,77 @@ function FloatLoaded(props: {
 }
 
 /**
- * A ref for the frame's outer box: reports its height, rounded up, when first drawn and on
- * every change. A new box (loading → layout, one layout → the other) reports afresh; `fitted`
- * says whether the native side has taken the current box's first report.
+ * The window's pixels per pixel of this page, roughly: WebKitGTK zooms the page by the desktop's
+ * text scale (GNOME's Large Text: 1.25). The native side sizes the float by that zoom itself;
+ * the page only notices when it changes. Off for a moment while the window is being resized.
+ */
+function pageZoomHint(): number {
+  const ratio = window.outerWidth / window.innerWidth;
+  return Number.isFinite(ratio) && ratio > 0 ? ratio : 1;
+}
+
+/**
+ * A ref for the frame's outer box: reports its height in the page's pixels, rounded up, when
+ * first drawn, on every change, and again when the desktop's text scale changes (the window's
+ * size follows it, the page's own may not). A new box (loading → layout, one layout → the
+ * other) reports afresh; `fitted` says whether the native side has taken the current box's
+ * first report.
  */
 function useFitReport(commands: Commands): { fit: (element: HTMLElement | null) => void; fitted: boolean } {
   const observer = useRef<ResizeObserver | null>(null);
   const box = useRef<HTMLElement | null>(null);
+  const reported = useRef<{ height: number; zoom: number; element: HTMLElement } | null>(null);
   const [fitted, setFitted] = useState(false);
+  const report = useCallback(
+    (element: HTMLElement, height: number) => {
+      reported.current = { height, zoom: pageZoomHint(), element };
+      return commands
+        .floatFit(Math.ceil(height))
+        .catch(ignoreFailure)
+        .then(() => {
+          if (box.current === element) setFitted(true);
+        });
+    },
+    [commands],
+  );
   useEffect(() => () => observer.current?.disconnect(), []);
+  useEffect(() => {
+    // Looked at once the window has settled: while it is resized the two widths disagree for a
+    // moment. The web view zooms by more than 2 % or not at all.
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const rescaled = () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        const last = reported.current;
+        if (last && box.current === last.element && Math.abs(pageZoomHint() / last.zoom - 1) > 0.02) {
+          void report(last.element, last.height);
+        }
+      }, ZOOM_SETTLE_MS);
+    };
+    window.addEventListener('resize', rescaled);
+    return () => {
+      clearTimeout(timer);
+      window.removeEventListener('resize', rescaled);
+    };
+  }, [report]);
   const fit = useCallback((element: HTMLElement | null) => {
     observer.current?.disconnect();
     observer.current = null;
     box.current = element;
     setFitted(false);
     if (!element) return;
-    const report = (height: number) =>
-      commands
-        .floatFit(Math.ceil(height))
-        .catch(ignoreFailure)
-        .then(() => {
-          if (box.current === element) setFitted(true);
-        });
     if (typeof ResizeObserver !== 'function') {
-      void report(element.getBoundingClientRect().height);
+      void report(element, element.getBoundingClientRect().height);
       return;
     }
     const watcher = new ResizeObserver((entries) => {
       for (const entry of entries) {
         const size = entry.borderBoxSize?.[0];
-        void report(size ? size.blockSize : entry.target.getBoundingClientRect().height);
+        void report(element, size ? size.blockSize : entry.target.getBoundingClientRect().height);
       }
     });
     watcher.observe(element);
     observer.current = watcher;
-  }, []);
+  }, [report]);
   return { fit, fitted };
 }
