@@ -240,6 +240,33 @@ TEST_F(CommandTest, OpenEasyDayLeavesTheViewForTheMainWindowOnce) {
   EXPECT_EQ(ok("main", "take_pending_view"), R"("easy")");
 }
 
+TEST_F(CommandTest, TheMainWindowGrowsWithThePageUnderATextScaleWithinTheScreen) {
+  struct Case {
+    const char* name;
+    double zoom;
+    Rect work_area;
+    double width, height, min_width, min_height;
+  };
+  const Case cases[] = {
+      {"Large Text", 1.25, {0, 0, 1920, 1040}, 1400, 975, 950, 700},
+      {"a forced 144 dpi on a small screen", 1.5, {0, 0, 1366, 740}, 1366, 740, 1140, 666},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (platform_.window_exists("main")) {
+      ASSERT_TRUE(platform_.close_window("main"));
+    }
+    platform_.set_page_zoom(c.zoom);
+    platform_.set_monitors({Monitor{c.work_area, c.work_area, 1.0, true}});
+    ok("float", "open_main");
+    const WindowSpec spec = platform_.window("main")->spec;
+    EXPECT_EQ(spec.width, c.width);
+    EXPECT_EQ(spec.height, c.height);
+    EXPECT_EQ(spec.min_width, c.min_width);
+    EXPECT_EQ(spec.min_height, c.min_height);
+  }
+}
+
 TEST_F(CommandTest, WindowCommandsActOnTheCallingWindow) {
   EXPECT_EQ(ok("float", "open_main"), "null");
   ASSERT_TRUE(platform_.window("main"));
