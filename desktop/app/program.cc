@@ -104,6 +104,10 @@ void ProgramListener::announce_hidden() {
   });
 }
 
+void ProgramListener::quit_requested() {
+  quit_program();
+}
+
 void ProgramListener::tray_clicked() {
   runtime_.start_action([](AppServices& services) {
     if (get_bool_setting(services.state, kFloatEnabledSetting)) {

@@ -49,6 +49,7 @@ class ProgramListener : public PlatformListener {
   void window_resized(std::string_view label) override;
   bool close_requested(std::string_view label) override;
   void window_closed(std::string_view label) override;
+  void quit_requested() override;
   void tray_clicked() override;
   void tray_item_chosen(std::string_view item_id) override;
   void shortcut_pressed() override;

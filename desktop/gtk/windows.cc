@@ -96,6 +96,23 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;  // the listener decides; an agreed close destroys the window itself
 }
 
+// GNOME's standard keys in the main window, taken before its page sees them: Ctrl+W asks to
+// close the window as its close button does, Ctrl+Q to quit as the tray's Quit does.
+gboolean on_main_key(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* window = static_cast<GtkPlatform::Window*>(data);
+  if ((event->state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) return FALSE;
+  switch (gdk_keyval_to_lower(event->keyval)) {
+    case GDK_KEY_w:
+      window->owner->close_requested(window->label);
+      return TRUE;
+    case GDK_KEY_q:
+      if (PlatformListener* listener = window->owner->listener()) listener->quit_requested();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
   auto* window = static_cast<GtkPlatform::Window*>(data);
   const GdkRectangle now{event->x, event->y, event->width, event->height};
@@ -428,6 +445,9 @@ PlatformResult GtkPlatform::create_on_main(const WindowSpec& spec) {
   g_signal_connect(w->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), w);
   gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
   g_signal_connect(w->window, "delete-event", G_CALLBACK(on_delete), w);
+  if (spec.label == "main") {
+    g_signal_connect(w->window, "key-press-event", G_CALLBACK(on_main_key), w);
+  }
   g_signal_connect(w->window, "configure-event", G_CALLBACK(on_configure), w);
 
   w->page_uri = page_uri(spec.page, spec.label);

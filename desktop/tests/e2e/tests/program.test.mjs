@@ -114,6 +114,22 @@ test("closing the main window ends the program only when no reminder is on", asy
   }
 });
 
+test("Ctrl+W closes the main window as its close button does, and Ctrl+Q quits", async () => {
+  const user = freshUser();
+  const prefs = JSON.parse(await cli(user, ["call", "get_preferences"]));
+  await cli(user, ["call", "set_preferences", JSON.stringify({ preferences: { ...prefs, reminderEvening: true } })]);
+  const program = startKestro(user);
+  await waitFor(async () => (await activeWindow()) === (await mainShown(program)), { what: "the main window in front" });
+  await sh("xdotool", ["key", "ctrl+w"]);
+  await waitFor(async () => (await windowIds(MAIN_TITLE, program.child.pid)).length === 0, { what: "the main window to close" });
+  assert.equal((await callInstance(user, "get_app_settings")).floatVisible, false, "the program runs on");
+
+  assert.equal(await launchOnce(user, ["--show"]), 0);
+  await waitFor(async () => (await activeWindow()) === (await mainShown(program)), { what: "the main window in front again" });
+  await sh("xdotool", ["key", "ctrl+q"]);
+  assert.deepEqual(await exitOf(program), { code: 0, signal: null });
+});
+
 test("--autostart with the float on shows only the float; without it both windows", async (t) => {
   for (const autostart of [true, false]) {
     await t.test(autostart ? "--autostart" : "plain start", async () => {
