@@ -1,6 +1,8 @@
 // GtkPlatform's life: construction and tear-down, the GTK main loop, and quitting it.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <string>
 
 #include "desktop/gtk/desktop_bus.h"
@@ -31,6 +33,18 @@ void set_default_window_icon() {
   g_list_free_full(icons, g_object_unref);
 }
 
+// Log-out, `kill` and Ctrl+C in a terminal: asked to end, the program quits as Ctrl+Q does
+// (the float's place written, the store closed, the socket removed) instead of dying mid-way.
+gboolean on_end_signal(gpointer data) {
+  auto* platform = static_cast<GtkPlatform*>(data);
+  if (PlatformListener* listener = platform->listener()) {
+    listener->quit_requested();
+  } else {
+    platform->quit(0);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
 void GtkPlatform::set_listener(PlatformListener* listener) {
@@ -39,9 +53,13 @@ void GtkPlatform::set_listener(PlatformListener* listener) {
 
 int GtkPlatform::run() {
   if (!quit_requested_) {
+    guint sources[] = {g_unix_signal_add(SIGTERM, on_end_signal, this),
+                       g_unix_signal_add(SIGINT, on_end_signal, this),
+                       g_unix_signal_add(SIGHUP, on_end_signal, this)};
     running_ = true;
     gtk_main();
     running_ = false;
+    for (guint source : sources) g_source_remove(source);
   }
   main_.stop();
   // The runtime behind the forwarded calls goes away once run() returns.

@@ -167,7 +167,8 @@ class PlatformListener {
   virtual bool close_requested(std::string_view label) = 0;
   // The window is gone (closed by the user or by close_window); its label is free.
   virtual void window_closed(std::string_view label) = 0;
-  // The user asked to quit the program from the main window (Ctrl+Q).
+  // The program is asked to quit: Ctrl+Q in the main window, or SIGTERM, SIGINT or SIGHUP
+  // (log-out, `kill`, Ctrl+C in a terminal).
   virtual void quit_requested() = 0;
   // The tray icon was clicked with the left button (on release).
   virtual void tray_clicked() = 0;

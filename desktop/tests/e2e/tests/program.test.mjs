@@ -78,6 +78,20 @@ test("a second launch with --quit ends the first after saving the float placemen
   assert.deepEqual(kestroProcesses().filter((pid) => pid === program.child.pid), []);
 });
 
+test("SIGTERM (log-out, kill) and SIGINT end the program as --quit does", async (t) => {
+  for (const signal of ["SIGTERM", "SIGINT"]) {
+    await t.test(signal, async () => {
+      const user = freshUser();
+      const program = startKestro(user);
+      await mainShown(program);
+      program.child.kill(signal);
+      assert.deepEqual(await exitOf(program), { code: 0, signal: null });
+      assert.equal(JSON.parse(await setting(user, "float.placement")).mode, "micro");
+      assert.equal(fs.existsSync(user.socket), false, "the socket removed");
+    });
+  }
+});
+
 test("a stale socket of a killed instance does not block the next start", async () => {
   const user = freshUser();
   const first = startKestro(user);
