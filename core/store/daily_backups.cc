@@ -1,6 +1,7 @@
 #include "core/store/daily_backups.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <system_error>
 
@@ -37,6 +38,32 @@ std::optional<std::pair<std::string, bool>> parse_name(const std::string& name) 
     return std::nullopt;
   }
   return std::pair(date, true);
+}
+
+// A copy cut off before it was finished (the program killed mid-way) leaves its part file
+// behind: `name`.part-PID, `name` one of our backups. One that old is no copy in progress.
+constexpr auto kStalePartAge = std::chrono::hours(1);
+
+bool is_our_part_file(const std::string& name) {
+  const auto at = name.rfind(".part-");
+  if (at == std::string::npos) return false;
+  const std::string_view pid = std::string_view(name).substr(at + 6);
+  const bool digits = !pid.empty() && pid.find_first_not_of("0123456789") == std::string_view::npos;
+  return digits && parse_name(name.substr(0, at)).has_value();
+}
+
+void remove_stale_parts(const std::filesystem::path& folder) {
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(folder, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::error_code file_ec;
+    if (!it->is_regular_file(file_ec) || !is_our_part_file(it->path().filename().string())) {
+      continue;
+    }
+    const auto written = it->last_write_time(file_ec);
+    if (!file_ec && now - written > kStalePartAge) std::filesystem::remove(it->path(), file_ec);
+  }
 }
 
 std::string two_digits(int value) {
@@ -139,6 +166,7 @@ StoreResult<void> write_daily_backup(const std::filesystem::path& data_dir,
   for (const BackupFile& file : list_backups(data_dir)) {
     if (file.daily) dates.push_back(file.date);
   }
+  remove_stale_parts(folder);
   std::string failed;
   for (const std::string& date : dates_to_rotate_out(std::move(dates))) {
     const std::filesystem::path old = folder / daily_backup_name(date);

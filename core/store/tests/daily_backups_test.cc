@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <fstream>
 #include <set>
 
@@ -131,6 +132,28 @@ TEST_F(DailyBackupTest, ABackupThatCannotBeWrittenFailsAndLeavesNoFile) {
   EXPECT_FALSE(write_daily_backup(empty.path(), "2026-01-05"));
   EXPECT_TRUE(list_backups(empty.path()).empty());
   EXPECT_TRUE(std::filesystem::is_empty(backups_dir(empty.path())));
+}
+
+TEST_F(DailyBackupTest, PartFilesOfCopiesCutOffLongAgoAreRemovedAndNothingElse) {
+  const std::filesystem::path folder = backups_dir(dir());
+  std::filesystem::create_directories(folder);
+  const auto two_hours_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+  const std::pair<const char*, bool> files[] = {
+      {"kestro-2026-01-01.db.part-4242", false},  // a copy cut off two hours ago
+      {"kestro-before-restore-2026-01-01-101500.db.part-7", false},
+      {"notes.db.part-1", true},              // not one of ours
+      {"kestro-2026-01-01.db.part-x", true},  // not a part file of ours
+  };
+  for (const auto& [name, kept] : files) {
+    std::ofstream(folder / name) << "partial";
+    std::filesystem::last_write_time(folder / name, two_hours_ago);
+  }
+  std::ofstream(folder / "kestro-2026-01-04.db.part-99") << "a copy under way";
+
+  ASSERT_TRUE(write_daily_backup(dir(), "2026-01-05"));
+  for (const auto& [name, kept] : files)
+    EXPECT_EQ(std::filesystem::exists(folder / name), kept) << name;
+  EXPECT_TRUE(std::filesystem::exists(folder / "kestro-2026-01-04.db.part-99"));
 }
 
 TEST_F(DailyBackupTest, ListedBackupsAreOursNewestFirst) {
