@@ -96,8 +96,7 @@ class FloatModel {
       return false;
     }
     if (expected_->switching) return false;
-    return !(expected_->leaving && reported == *expected_->leaving) &&
-           !(expected_->constrained && reported == *expected_->constrained);
+    return !expected_->on_the_way(reported);
   }
 
   // Where our last move is taking the window while the window has not got there: it reports
@@ -110,9 +109,7 @@ class FloatModel {
     std::lock_guard lock(expected_mutex_);
     if (!expected_ || now >= expected_->until || reported == expected_->target) return {};
     const Rect& target = expected_->target;
-    if ((expected_->leaving && reported == *expected_->leaving) ||
-        (expected_->constrained && reported == *expected_->constrained) ||
-        (reported.x == target.x && reported.y == target.y)) {
+    if (expected_->on_the_way(reported) || (reported.x == target.x && reported.y == target.y)) {
       return target;
     }
     return {};
@@ -161,6 +158,10 @@ class FloatModel {
     Rect target;
     std::chrono::steady_clock::time_point until;
     bool switching;
+    // Where the window was, or the window manager's constrained step on the way.
+    bool on_the_way(const Rect& reported) const {
+      return (leaving && reported == *leaving) || (constrained && reported == *constrained);
+    }
   };
   // Long enough for a window manager on a loaded machine, short enough that a window it
   // placed elsewhere than asked is soon the user's again.
