@@ -37,12 +37,36 @@ describe('date texts', () => {
     ['en', longDate, 'Tuesday 10 March'],
     ['hr', longDate, 'Utorak, 10. ožujka'],
     ['en', shortDate, '10 Mar'],
+    ['hr', shortDate, '10. ožu'],
     ['en', shortWeekdayDate, 'Tue 10 Mar'],
+    ['hr', shortWeekdayDate, 'uto, 10. ožu'],
   ] as const)('%s %o', (language, format, expected) => {
     expect(format(language, '2026-03-10')).toBe(expected);
   });
 
-  it('keep the day when the time zone changes after their formatter was made', () => {
+  // The page's own names must say what ICU's copy of the CLDR says, on every day: a common
+  // year and a leap year, each weekday with each month.
+  it.each([
+    ['en', 'en-GB'],
+    ['hr', 'hr-HR'],
+  ] as const)('%s matches Intl on every day', (language, locale) => {
+    const intl = (options: Intl.DateTimeFormatOptions) => new Intl.DateTimeFormat(locale, { ...options, timeZone: 'UTC' });
+    const long = intl({ weekday: 'long', day: 'numeric', month: 'long' });
+    const short = intl({ day: 'numeric', month: 'short' });
+    const shortWeekday = intl({ weekday: 'short', day: 'numeric', month: 'short' });
+    const capital = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
+    for (let date = '2027-01-01'; date < '2029-01-01'; date = addDays(date, 1)) {
+      const [y, m, d] = date.split('-').map(Number);
+      const noon = Date.UTC(y, m - 1, d, 12);
+      expect([longDate(language, date), shortDate(language, date), shortWeekdayDate(language, date)]).toEqual([
+        capital(long.format(noon)),
+        short.format(noon),
+        shortWeekday.format(noon),
+      ]);
+    }
+  });
+
+  it('keep the day in any time zone', () => {
     const zone = process.env.TZ;
     try {
       for (const tz of ['Pacific/Kiritimati', 'Pacific/Pago_Pago', 'Europe/Zagreb']) {

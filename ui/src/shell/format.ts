@@ -20,39 +20,54 @@ export function addDays(date: LocalDate, days: number): LocalDate {
   return localFromDate(value);
 }
 
-const locale = (language: Language) => (language === 'hr' ? 'hr-HR' : 'en-GB');
+// Day and month names as the Unicode CLDR writes these formats for en-GB and hr-HR (Croatian
+// months in the genitive, as after a day number). The page keeps its own copy instead of asking
+// Intl: the first Intl call in a web process starts ICU, which was about a quarter of the first
+// frame's script time, for the one date on the Today screen.
+const NAMES = {
+  en: {
+    weekdays: ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'],
+    weekdaysShort: ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'],
+    months: ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December'],
+    monthsShort: ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sept', 'Oct', 'Nov', 'Dec'],
+  },
+  hr: {
+    weekdays: ['nedjelja', 'ponedjeljak', 'utorak', 'srijeda', 'četvrtak', 'petak', 'subota'],
+    weekdaysShort: ['ned', 'pon', 'uto', 'sri', 'čet', 'pet', 'sub'],
+    months: ['siječnja', 'veljače', 'ožujka', 'travnja', 'svibnja', 'lipnja', 'srpnja', 'kolovoza', 'rujna', 'listopada', 'studenoga', 'prosinca'],
+    monthsShort: ['sij', 'velj', 'ožu', 'tra', 'svi', 'lip', 'srp', 'kol', 'ruj', 'lis', 'stu', 'pro'],
+  },
+} satisfies Record<Language, Record<string, string[]>>;
 
-const DATE_STYLES = {
-  long: { weekday: 'long', day: 'numeric', month: 'long' },
-  short: { day: 'numeric', month: 'short' },
-  shortWeekday: { weekday: 'short', day: 'numeric', month: 'short' },
-} satisfies Record<string, Intl.DateTimeFormatOptions>;
-
-// Making a formatter costs far more than using one (one per row made the task list with 300
-// dated tasks take twice as long; the first in a web process starts ICU, about 10 ms), so each
-// is made once. They format in UTC, the date at noon there, so that no time zone, neither the
-// one a formatter was made in nor a later one, can move the day.
-const formatters = new Map<string, Intl.DateTimeFormat>();
-
-function format(language: Language, date: LocalDate, style: keyof typeof DATE_STYLES): string {
-  const key = `${language} ${style}`;
-  let formatter = formatters.get(key);
-  if (!formatter) {
-    formatter = new Intl.DateTimeFormat(locale(language), { ...DATE_STYLES[style], timeZone: 'UTC' });
-    formatters.set(key, formatter);
-  }
+// The weekday is the calendar's, from the date alone: no time zone can move it.
+function parts(date: LocalDate) {
   const [y, m, d] = date.split('-').map(Number);
-  return formatter.format(Date.UTC(y, m - 1, d, 12));
+  return { day: d, month: m - 1, weekday: new Date(Date.UTC(y, m - 1, d)).getUTCDay() };
 }
 
+/** "Tuesday 10 March", "Utorak, 10. ožujka". */
 export function longDate(language: Language, date: LocalDate): string {
-  const text = format(language, date, 'long');
-  return text.charAt(0).toLocaleUpperCase(locale(language)) + text.slice(1);
+  const { day, month, weekday } = parts(date);
+  const names = NAMES[language];
+  const text =
+    language === 'hr'
+      ? `${names.weekdays[weekday]}, ${day}. ${names.months[month]}`
+      : `${names.weekdays[weekday]} ${day} ${names.months[month]}`;
+  return text.charAt(0).toUpperCase() + text.slice(1);
 }
 
-export const shortDate = (language: Language, date: LocalDate) => format(language, date, 'short');
+/** "10 Mar", "10. ožu". */
+export function shortDate(language: Language, date: LocalDate): string {
+  const { day, month } = parts(date);
+  const name = NAMES[language].monthsShort[month];
+  return language === 'hr' ? `${day}. ${name}` : `${day} ${name}`;
+}
 
-export const shortWeekdayDate = (language: Language, date: LocalDate) => format(language, date, 'shortWeekday');
+/** "Tue 10 Mar", "uto, 10. ožu". */
+export function shortWeekdayDate(language: Language, date: LocalDate): string {
+  const weekday = NAMES[language].weekdaysShort[parts(date).weekday];
+  return language === 'hr' ? `${weekday}, ${shortDate(language, date)}` : `${weekday} ${shortDate(language, date)}`;
+}
 
 export function minuteOfDayText(minute: number): string {
   const pad = (n: number) => String(n).padStart(2, '0');
