@@ -40,7 +40,7 @@ describe('a first day', () => {
       "return Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, Math.round(m.startTime)]))",
     );
     console.log(
-      `figure: navigation start to window ready ${marks['kestro-window-ready']} ms (goal < 80 ms) ` +
+      `figure: navigation start to window ready, onboarding ${marks['kestro-window-ready']} ms (goal < 80 ms) ` +
         `(script running at ${marks['kestro-script-start']} ms, content drawn at ${marks['kestro-content-drawn']} ms, ` +
         `${'kestro-start-record' in marks ? 'from the start record' : 'after asking'})`,
     );

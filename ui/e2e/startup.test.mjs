@@ -41,3 +41,20 @@ test('the first frame shows the stored settings and day, and a change made durin
   });
   await app.waitForText('.next-headline', 'Zaliti cvijeće');
 });
+
+// The start a returning user sees: the Today screen as the first frame. A figure, not a check.
+test('figure: the Today screen drawn first', async () => {
+  const user = freshUser();
+  await presetSetting(user, 'onboarded', 'true');
+  const { session } = await webdriverSession(user);
+  const app = new Page(session);
+  await app.element('.today-date', 15000);
+  await session.wait(() => app.script("return performance.getEntriesByName('kestro-window-ready').length > 0"), 10000);
+  const marks = await app.script(
+    "return Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, Math.round(m.startTime)]))",
+  );
+  console.log(
+    `figure: navigation start to window ready, Today screen ${marks['kestro-window-ready']} ms (goal < 80 ms) ` +
+      `(script running at ${marks['kestro-script-start']} ms, content drawn at ${marks['kestro-content-drawn']} ms)`,
+  );
+});
