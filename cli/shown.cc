@@ -1,9 +1,10 @@
 #include "cli/shown.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <string>
 #include <system_error>
 
 namespace kestro::cli {
@@ -11,6 +12,41 @@ namespace {
 
 std::filesystem::path shown_file(const std::filesystem::path& data_dir) {
   return data_dir / "kestro-cli.shown.json";
+}
+
+// Plain calls: the file is a few hundred bytes, and a file stream's set-up cost more than
+// the rest of writing it.
+std::optional<std::string> read_whole(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
+bool write_whole(const std::filesystem::path& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  while (!text.empty()) {
+    const ssize_t put = ::write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      ::close(fd);
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return ::close(fd) == 0;
 }
 
 }  // namespace
@@ -22,29 +58,21 @@ void remember_shown(const std::filesystem::path& data_dir, const Shown& shown) {
   const std::filesystem::path target = shown_file(data_dir);
   const std::string text = record.dump(-1, ' ', false, Json::error_handler_t::replace);
   // `now` asked again with nothing changed: the record stands, and a read writes nothing.
-  {
-    std::ifstream in(target, std::ios::binary);
-    std::ostringstream stored;
-    if (in && (stored << in.rdbuf()) && stored.str() == text) return;
-  }
+  if (read_whole(target) == text) return;
   std::filesystem::path temporary = target;
   temporary += ".part-" + std::to_string(::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) return;
-  }
   std::error_code ec;
-  std::filesystem::rename(temporary, target, ec);
-  if (ec) std::filesystem::remove(temporary, ec);
+  if (write_whole(temporary, text)) {
+    std::filesystem::rename(temporary, target, ec);
+    if (!ec) return;
+  }
+  std::filesystem::remove(temporary, ec);
 }
 
 std::optional<Shown> last_shown(const std::filesystem::path& data_dir) {
-  std::ifstream in(shown_file(data_dir), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  auto record = parse_json_strict(text.str());
+  const auto text = read_whole(shown_file(data_dir));
+  if (!text) return std::nullopt;
+  auto record = parse_json_strict(*text);
   if (!record || !record->is_object()) return std::nullopt;
   Shown shown;
   auto available = record->find("available");
