@@ -263,3 +263,18 @@ describe('languages, themes and window sizes', () => {
     }
   }
 });
+
+describe('the valley behind the hero', () => {
+  it('is the middle picture at the default size and the full one once the window is wide', async () => {
+    // Asset names end in a hash of eight characters.
+    const pictures = () =>
+      app.script(
+        "return [...document.querySelectorAll('.hero .valley-layer')].map((img) => img.currentSrc.split('/').pop().replace(/-[\\w-]{8}\\.webp$/, ''))",
+      );
+    await app.resize(...SIZES.default);
+    await app.until(async () => (await pictures()).every((name) => name.endsWith('-m')), 'the middle pictures at the default size');
+    await app.resize(1600, 900);
+    await app.until(async () => (await pictures()).every((name) => /-(clear|mist)$/.test(name)), 'the full pictures in a wide window');
+    await app.resize(...SIZES.default);
+  });
+});

@@ -1,7 +1,7 @@
 // Draws the valley behind the Today hero, onboarding and the float from code: sky, sun or moon,
 // four ranges of hills, and a separate mist layer that the page fades out as wins are done.
-// Each base comes as a clear and a mist picture, in a full and a small size, written as WebP
-// to src/assets/art/. Run with `npm run art`; the output is committed.
+// Each base comes as a clear and a mist picture, in a full, a middle and a small size, written as
+// WebP to src/assets/art/. Run with `npm run art`; the output is committed.
 import sharp from 'sharp';
 import { mkdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
@@ -12,6 +12,7 @@ const HEIGHT = 900;
 const MARGIN = 160;
 const SIZES = [
   { suffix: '', width: 1600, quality: 70 },
+  { suffix: '-m', width: 960, quality: 70 },
   { suffix: '-s', width: 480, quality: 72 },
 ];
 

@@ -15,6 +15,10 @@ import { NextCard } from './NextCard';
 import { Valley } from './Valley';
 import { WinsList } from './WinsList';
 
+// The hero spans the window beside the rail (184 px wide, shell.css): wider than the middle
+// picture's 960 from a window of 1145.
+const HERO_FULL_FROM = '(min-width: 1145px), (min-resolution: 1.5dppx)';
+
 export function TodayScreen(props: { today: TodayState; dark: boolean; onOpenEasy: () => void }) {
   const { t, language } = useTranslation();
   const commands = useCommands();
@@ -38,7 +42,13 @@ export function TodayScreen(props: { today: TodayState; dark: boolean; onOpenEas
   return (
     <div class="today">
       <section class="hero">
-        <Valley dark={props.dark} timeOfDay={view.timeOfDay} winsDone={view.winsDone} winsTotal={view.winsTotal} />
+        <Valley
+          dark={props.dark}
+          timeOfDay={view.timeOfDay}
+          winsDone={view.winsDone}
+          winsTotal={view.winsTotal}
+          fullFrom={HERO_FULL_FROM}
+        />
         <div class="hero-scrim" aria-hidden="true" />
         <div class="hero-inner">
           <header class="today-heading">

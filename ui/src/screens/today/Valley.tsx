@@ -1,5 +1,6 @@
 // The valley behind the Today hero, onboarding and the float's daily view: a clear picture
 // with a mist layer over it that thins as the day's wins are done.
+import type { JSX } from 'preact';
 import type { TimeOfDay } from '../../shell/records';
 
 const assets = import.meta.glob('../../assets/art/*.webp', { eager: true, query: '?url', import: 'default' }) as Record<
@@ -9,6 +10,9 @@ const assets = import.meta.glob('../../assets/art/*.webp', { eager: true, query:
 
 const urlOf = (name: string): string | undefined => assets[`../../assets/art/${name}.webp`];
 
+// The middle picture is 960 wide: enough for a valley up to that many device pixels across.
+const FULL_FROM = '(min-width: 961px), (min-resolution: 1.5dppx)';
+
 export function artBase(dark: boolean, timeOfDay: TimeOfDay): string {
   return dark ? `dark-${timeOfDay}` : 'light-day';
 }
@@ -17,23 +21,48 @@ export function mistOpacity(winsDone: number, winsTotal: number): number {
   return 1 - winsDone / Math.max(winsTotal, 1);
 }
 
-export function Valley(props: { dark: boolean; timeOfDay: TimeOfDay; winsDone: number; winsTotal: number; small?: boolean }) {
+/**
+ * `fullFrom` is the media query from which the full picture is needed (a wide window or a dense
+ * screen); below it the middle picture is enough, which holds a third of the full one's decoded
+ * pixels. A picture's source is chosen again when the window crosses it (an image's srcset is
+ * not). The float's `small` picture has one size.
+ */
+export function Valley(props: {
+  dark: boolean;
+  timeOfDay: TimeOfDay;
+  winsDone: number;
+  winsTotal: number;
+  small?: boolean;
+  fullFrom?: string;
+}) {
   const base = artBase(props.dark, props.timeOfDay);
-  const size = props.small ? '-s' : '';
-  const clear = urlOf(`${base}-clear${size}`);
-  const mist = urlOf(`${base}-mist${size}`);
+  const layer = (name: 'clear' | 'mist', img: JSX.Element) => {
+    if (props.small) return img;
+    const full = urlOf(`${base}-${name}`);
+    return (
+      <picture>
+        <source media={props.fullFrom ?? FULL_FROM} srcset={full} />
+        {img}
+      </picture>
+    );
+  };
+  const src = (name: 'clear' | 'mist') => urlOf(`${base}-${name}${props.small ? '-s' : '-m'}`);
+  const clear = src('clear');
+  const mist = src('mist');
   return (
     <div class="valley" aria-hidden="true">
-      {clear && <img class="valley-layer" src={clear} alt="" decoding="async" />}
-      {mist && (
-        <img
-          class="valley-layer valley-mist"
-          src={mist}
-          alt=""
-          decoding="async"
-          style={{ opacity: mistOpacity(props.winsDone, props.winsTotal) }}
-        />
-      )}
+      {clear && layer('clear', <img class="valley-layer" src={clear} alt="" decoding="async" />)}
+      {mist &&
+        layer(
+          'mist',
+          <img
+            class="valley-layer valley-mist"
+            src={mist}
+            alt=""
+            decoding="async"
+            style={{ opacity: mistOpacity(props.winsDone, props.winsTotal) }}
+          />,
+        )}
     </div>
   );
 }

@@ -1,11 +1,11 @@
-import { act, screen } from '@testing-library/preact';
+import { act, render, screen } from '@testing-library/preact';
 import { describe, expect, it, vi } from 'vitest';
 import { fakeBackend } from '../../test/fakeBackend';
 import { todayView, win } from '../../test/records';
 import { renderWith } from '../../test/render';
 import type { TodayView } from '../../shell/records';
 import { MovementCard } from './MovementCard';
-import { artBase, mistOpacity } from './Valley';
+import { Valley, artBase, mistOpacity } from './Valley';
 import { WinsList } from './WinsList';
 
 function showWins(view: TodayView, allowReplace = true, onEmptyTask = () => undefined) {
@@ -115,5 +115,24 @@ describe('valley art', () => {
     [false, 'night', 'light-day'],
   ] as const)('dark %s at %s uses %s', (dark, timeOfDay, base) => {
     expect(artBase(dark, timeOfDay)).toBe(base);
+  });
+
+  it('offers the middle picture, the full one from the width given, and the float only its small one', () => {
+    const { container } = render(<Valley dark timeOfDay="dusk" winsDone={0} winsTotal={3} fullFrom="(min-width: 1145px)" />);
+    const layers = [...container.querySelectorAll('picture')].map((picture) => {
+      const source = picture.querySelector('source');
+      return [source?.getAttribute('media'), source?.getAttribute('srcset'), picture.querySelector('img')?.getAttribute('src')];
+    });
+    expect(layers).toEqual([
+      ['(min-width: 1145px)', expect.stringMatching(/dark-dusk-clear\.webp$/), expect.stringMatching(/dark-dusk-clear-m\.webp$/)],
+      ['(min-width: 1145px)', expect.stringMatching(/dark-dusk-mist\.webp$/), expect.stringMatching(/dark-dusk-mist-m\.webp$/)],
+    ]);
+
+    const float = render(<Valley small dark timeOfDay="dusk" winsDone={0} winsTotal={3} />).container;
+    expect(float.querySelector('picture')).toBeNull();
+    expect([...float.querySelectorAll('img')].map((img) => img.getAttribute('src'))).toEqual([
+      expect.stringMatching(/dark-dusk-clear-s\.webp$/),
+      expect.stringMatching(/dark-dusk-mist-s\.webp$/),
+    ]);
   });
 });
