@@ -36,33 +36,33 @@ export function Valley(props: {
   fullFrom?: string;
 }) {
   const base = artBase(props.dark, props.timeOfDay);
-  const layer = (name: 'clear' | 'mist', img: JSX.Element) => {
-    if (props.small) return img;
-    const full = urlOf(`${base}-${name}`);
+  // Each picture's image comes without a src of its own: WebKit chooses anew, and fetches again
+  // (the page scheme's answers are not cached), whenever an image with a source is moved into
+  // its picture, so only its sources name files.
+  const layer = (name: 'clear' | 'mist', img: (src?: string) => JSX.Element) => {
+    if (props.small) return img(urlOf(`${base}-${name}-s`));
     return (
       <picture>
-        <source media={props.fullFrom ?? FULL_FROM} srcset={full} />
-        {img}
+        <source media={props.fullFrom ?? FULL_FROM} srcset={urlOf(`${base}-${name}`)} />
+        <source srcset={urlOf(`${base}-${name}-m`)} />
+        {img()}
       </picture>
     );
   };
-  const src = (name: 'clear' | 'mist') => urlOf(`${base}-${name}${props.small ? '-s' : '-m'}`);
-  const clear = src('clear');
-  const mist = src('mist');
   return (
     <div class="valley" aria-hidden="true">
-      {clear && layer('clear', <img class="valley-layer" src={clear} alt="" decoding="async" />)}
-      {mist &&
-        layer(
-          'mist',
-          <img
-            class="valley-layer valley-mist"
-            src={mist}
-            alt=""
-            decoding="async"
-            style={{ opacity: mistOpacity(props.winsDone, props.winsTotal) }}
-          />,
-        )}
+      {layer('clear', (src) => (
+        <img class="valley-layer" src={src} alt="" decoding="async" />
+      ))}
+      {layer('mist', (src) => (
+        <img
+          class="valley-layer valley-mist"
+          src={src}
+          alt=""
+          decoding="async"
+          style={{ opacity: mistOpacity(props.winsDone, props.winsTotal) }}
+        />
+      ))}
     </div>
   );
 }

@@ -117,20 +117,25 @@ describe('valley art', () => {
     expect(artBase(dark, timeOfDay)).toBe(base);
   });
 
-  it('offers the middle picture, the full one from the width given, and the float only its small one', () => {
+  it('offers the full picture from the width given and the middle one below it', () => {
     const { container } = render(<Valley dark timeOfDay="dusk" winsDone={0} winsTotal={3} fullFrom="(min-width: 1145px)" />);
-    const layers = [...container.querySelectorAll('picture')].map((picture) => {
-      const source = picture.querySelector('source');
-      return [source?.getAttribute('media'), source?.getAttribute('srcset'), picture.querySelector('img')?.getAttribute('src')];
-    });
-    expect(layers).toEqual([
-      ['(min-width: 1145px)', expect.stringMatching(/dark-dusk-clear\.webp$/), expect.stringMatching(/dark-dusk-clear-m\.webp$/)],
-      ['(min-width: 1145px)', expect.stringMatching(/dark-dusk-mist\.webp$/), expect.stringMatching(/dark-dusk-mist-m\.webp$/)],
+    const layers = [...container.querySelectorAll('picture')].map((picture) => [
+      ...[...picture.querySelectorAll('source')].map((source) => [source.getAttribute('media'), source.getAttribute('srcset')]),
+      picture.querySelector('img')?.getAttribute('src'),
     ]);
+    expect(layers).toEqual(
+      ['clear', 'mist'].map((layer) => [
+        ['(min-width: 1145px)', expect.stringMatching(new RegExp(`dark-dusk-${layer}\\.webp$`))],
+        [null, expect.stringMatching(new RegExp(`dark-dusk-${layer}-m\\.webp$`))],
+        null,
+      ]),
+    );
+  });
 
-    const float = render(<Valley small dark timeOfDay="dusk" winsDone={0} winsTotal={3} />).container;
-    expect(float.querySelector('picture')).toBeNull();
-    expect([...float.querySelectorAll('img')].map((img) => img.getAttribute('src'))).toEqual([
+  it('gives the float its small picture alone', () => {
+    const { container } = render(<Valley small dark timeOfDay="dusk" winsDone={0} winsTotal={3} />);
+    expect(container.querySelector('picture')).toBeNull();
+    expect([...container.querySelectorAll('img')].map((img) => img.getAttribute('src'))).toEqual([
       expect.stringMatching(/dark-dusk-clear-s\.webp$/),
       expect.stringMatching(/dark-dusk-mist-s\.webp$/),
     ]);
