@@ -2,10 +2,11 @@
 """Start-up, memory and idle figures of the desktop program, measured inside the throw-away
 desktop of desktop/tests/e2e/desktop-env.sh (scripts/bench-desktop.sh sets it up).
 
-    desktop_startup.py KESTRO KESTRO_CLI PROBE RUNS IDLE_SECONDS
+    desktop_startup.py KESTRO KESTRO_CLI PROBE RUNS IDLE_SECONDS [FIRST_START]
 
 Each run starts the bare WebKitGTK probe and then kestro cold (fresh data, config and runtime
-folders, so no web view cache), and takes:
+folders, so no web view cache; the store made and onboarded beforehand, as for a returning user,
+unless FIRST_START is 1), and takes:
   paint     exec to the first frame of the main window on screen, both programs printing
             "first-paint <µs>" through the same helper (KESTRO_BENCH_PAINT=1 for kestro);
   front     a second launch of kestro to its (minimised) main window being the active window,
@@ -33,6 +34,8 @@ IDLE_SECONDS = float(sys.argv[5])
 TIMEOUT = 30.0
 MAIN_TITLE = "^KESTRO\\.$"
 FLOAT_TITLE = "^KESTRO\\. FLOAT$"
+# FIRST_START "1" times the very first start instead: a new store and onboarding.
+FIRST_START = len(sys.argv) > 6 and sys.argv[6] == "1"
 ROOT = tempfile.mkdtemp(prefix="bench-", dir=os.environ.get("KESTRO_TEST_HOME"))
 
 
@@ -201,6 +204,13 @@ def idle_cpu(pids):
     return total / 1000 / IDLE_SECONDS * 100, [(name, ms) for name, ms in top if ms >= 0.1]
 
 
+def returning_user(env):
+    """A store that has been through onboarding, as on every start but the first: kestro then
+    opens an existing file and draws the Today screen."""
+    subprocess.run([CLI, "call", "update_app_settings", json.dumps({"patch": {"onboarded": True}})],
+                   env=env, check=True, stdout=subprocess.DEVNULL)
+
+
 def open_float(env, pid):
     subprocess.run([CLI, "call", "update_app_settings", json.dumps({"patch": {"floatEnabled": True}})],
                    env=env, check=True, stdout=subprocess.DEVNULL)
@@ -245,6 +255,8 @@ def main():
         end(probe)
 
         env = fresh_env(f"kestro{run}")
+        if not FIRST_START:
+            returning_user(env)
         kestro, elapsed = first_paint_ms([KESTRO], dict(env, KESTRO_BENCH_PAINT="1"))
         paint_ms.append(elapsed)
         try:
@@ -261,6 +273,8 @@ def main():
               flush=True)
 
     print()
+    print("kestro's starts: " + ("the first (a new store, onboarding)" if FIRST_START
+                                 else "a returning user's (an onboarded store, the Today screen)"))
     print(summary("(a) probe: exec to first paint", probe_ms, "ms"))
     print(summary("(a) kestro: exec to first paint", paint_ms, "ms"))
     ratio = statistics.median(paint_ms) / statistics.median(probe_ms)

@@ -10,6 +10,8 @@
 #       first minute's work (goal < 0.1 %).
 # Figures only, never a verdict. Builds kestro and the probe in build/release, the optimised
 # build that scripts/run.sh and scripts/test.sh use too.
+# Each start is a returning user's (a store through onboarding, the Today screen first);
+# KESTRO_BENCH_FIRST_START=1 times the very first one (a new store, onboarding) instead.
 # Usage: bash scripts/bench-desktop.sh [RUNS]   (default 5; KESTRO_BENCH_IDLE_SECONDS=60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,4 +25,5 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_
 cmake --build build/release --target kestro kestro-cli desktop_probe -j "$(nproc)"
 bin=$PWD/build/release
 bash desktop/tests/e2e/desktop-env.sh /usr/bin/python3 "$PWD/bench/desktop_startup.py" \
-  "$bin/desktop/program/kestro" "$bin/cli/kestro-cli" "$bin/bench/desktop_probe" "$runs" "$idle"
+  "$bin/desktop/program/kestro" "$bin/cli/kestro-cli" "$bin/bench/desktop_probe" "$runs" "$idle" \
+  "${KESTRO_BENCH_FIRST_START:-0}"
