@@ -15,9 +15,8 @@ import { NextCard } from './NextCard';
 import { Valley } from './Valley';
 import { WinsList } from './WinsList';
 
-// The hero spans the window beside the rail (184 px wide, shell.css): wider than the middle
-// picture's 960 from a window of 1145.
-const HERO_FULL_FROM = '(min-width: 1145px), (min-resolution: 1.5dppx)';
+// The hero spans the window beside the rail (shell.css).
+const RAIL_WIDTH = 184;
 
 export function TodayScreen(props: { today: TodayState; dark: boolean; onOpenEasy: () => void }) {
   const { t, language } = useTranslation();
@@ -47,7 +46,7 @@ export function TodayScreen(props: { today: TodayState; dark: boolean; onOpenEas
           timeOfDay={view.timeOfDay}
           winsDone={view.winsDone}
           winsTotal={view.winsTotal}
-          fullFrom={HERO_FULL_FROM}
+          inset={RAIL_WIDTH}
         />
         <div class="hero-scrim" aria-hidden="true" />
         <div class="hero-inner">

@@ -1,6 +1,6 @@
 // The valley behind the Today hero, onboarding and the float's daily view: a clear picture
 // with a mist layer over it that thins as the day's wins are done.
-import type { JSX } from 'preact';
+import { useEffect, useState } from 'preact/hooks';
 import type { TimeOfDay } from '../../shell/records';
 
 const assets = import.meta.glob('../../assets/art/*.webp', { eager: true, query: '?url', import: 'default' }) as Record<
@@ -10,8 +10,29 @@ const assets = import.meta.glob('../../assets/art/*.webp', { eager: true, query:
 
 const urlOf = (name: string): string | undefined => assets[`../../assets/art/${name}.webp`];
 
-// The middle picture is 960 wide: enough for a valley up to that many device pixels across.
-const FULL_FROM = '(min-width: 961px), (min-resolution: 1.5dppx)';
+// The width of the middle picture: enough for a valley up to that many device pixels across.
+const MIDDLE_WIDTH = 960;
+
+/**
+ * Whether a valley as wide as the window less `inset` CSS pixels needs the full picture, on
+ * this screen and at the desktop's text scale (WebKit zooms the page by it, and the window is
+ * that much wider than the page's CSS pixels), kept up to date as the window is resized; it
+ * re-renders only when the answer changes. A media query cannot see that zoom.
+ */
+function useFullPicture(inset: number): boolean {
+  const needed = () => {
+    const zoom = window.innerWidth > 0 ? Math.max(window.outerWidth / window.innerWidth, 1) : 1;
+    return (window.innerWidth - inset) * (window.devicePixelRatio || 1) * zoom > MIDDLE_WIDTH;
+  };
+  const [full, setFull] = useState(needed);
+  useEffect(() => {
+    const check = () => setFull(needed());
+    check();
+    window.addEventListener('resize', check);
+    return () => window.removeEventListener('resize', check);
+  }, [inset]);
+  return full;
+}
 
 export function artBase(dark: boolean, timeOfDay: TimeOfDay): string {
   return dark ? `dark-${timeOfDay}` : 'light-day';
@@ -22,10 +43,9 @@ export function mistOpacity(winsDone: number, winsTotal: number): number {
 }
 
 /**
- * `fullFrom` is the media query from which the full picture is needed (a wide window or a dense
- * screen); below it the middle picture is enough, which holds a third of the full one's decoded
- * pixels. A picture's source is chosen again when the window crosses it (an image's srcset is
- * not). The float's `small` picture has one size.
+ * `inset` is how much narrower than the window the valley is (the rail beside the Today hero).
+ * Where the middle picture is enough it is shown: it holds a third of the full one's decoded
+ * pixels. The float's `small` picture has one size.
  */
 export function Valley(props: {
   dark: boolean;
@@ -33,36 +53,25 @@ export function Valley(props: {
   winsDone: number;
   winsTotal: number;
   small?: boolean;
-  fullFrom?: string;
+  inset?: number;
 }) {
   const base = artBase(props.dark, props.timeOfDay);
-  // Each picture's image comes without a src of its own: WebKit chooses anew, and fetches again
-  // (the page scheme's answers are not cached), whenever an image with a source is moved into
-  // its picture, so only its sources name files.
-  const layer = (name: 'clear' | 'mist', img: (src?: string) => JSX.Element) => {
-    if (props.small) return img(urlOf(`${base}-${name}-s`));
-    return (
-      <picture>
-        <source media={props.fullFrom ?? FULL_FROM} srcset={urlOf(`${base}-${name}`)} />
-        <source srcset={urlOf(`${base}-${name}-m`)} />
-        {img()}
-      </picture>
-    );
-  };
+  const full = useFullPicture(props.inset ?? 0);
+  const size = props.small ? '-s' : full ? '' : '-m';
+  const clear = urlOf(`${base}-clear${size}`);
+  const mist = urlOf(`${base}-mist${size}`);
   return (
     <div class="valley" aria-hidden="true">
-      {layer('clear', (src) => (
-        <img class="valley-layer" src={src} alt="" decoding="async" />
-      ))}
-      {layer('mist', (src) => (
+      {clear && <img class="valley-layer" src={clear} alt="" decoding="async" />}
+      {mist && (
         <img
           class="valley-layer valley-mist"
-          src={src}
+          src={mist}
           alt=""
           decoding="async"
           style={{ opacity: mistOpacity(props.winsDone, props.winsTotal) }}
         />
-      ))}
+      )}
     </div>
   );
 }

@@ -117,24 +117,44 @@ describe('valley art', () => {
     expect(artBase(dark, timeOfDay)).toBe(base);
   });
 
-  it('offers the full picture from the width given and the middle one below it', () => {
-    const { container } = render(<Valley dark timeOfDay="dusk" winsDone={0} winsTotal={3} fullFrom="(min-width: 1145px)" />);
-    const layers = [...container.querySelectorAll('picture')].map((picture) => [
-      ...[...picture.querySelectorAll('source')].map((source) => [source.getAttribute('media'), source.getAttribute('srcset')]),
-      picture.querySelector('img')?.getAttribute('src'),
-    ]);
-    expect(layers).toEqual(
-      ['clear', 'mist'].map((layer) => [
-        ['(min-width: 1145px)', expect.stringMatching(new RegExp(`dark-dusk-${layer}\\.webp$`))],
-        [null, expect.stringMatching(new RegExp(`dark-dusk-${layer}-m\\.webp$`))],
-        null,
-      ]),
-    );
+  // The test window is 1024 wide; the middle picture serves up to 960 device pixels.
+  it.each([
+    [184, 1, 1024, '-m'],
+    [0, 1, 1024, ''],
+    [184, 2, 1024, ''], // a dense screen
+    [184, 1, 1280, ''], // a text scale of 1.25: the window is wider than the page
+  ])('beside %i pixels at a pixel ratio of %i in a window %i wide shows the "%s" picture', (inset, ratio, outer, size) => {
+    vi.stubGlobal('devicePixelRatio', ratio);
+    vi.stubGlobal('outerWidth', outer);
+    try {
+      const { container } = render(<Valley dark timeOfDay="dusk" winsDone={0} winsTotal={3} inset={inset} />);
+      expect([...container.querySelectorAll('img')].map((img) => img.getAttribute('src'))).toEqual([
+        expect.stringMatching(new RegExp(`dark-dusk-clear${size}\\.webp$`)),
+        expect.stringMatching(new RegExp(`dark-dusk-mist${size}\\.webp$`)),
+      ]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it('takes the full picture once the window grows wide enough', () => {
+    const { container } = render(<Valley dark timeOfDay="dusk" winsDone={0} winsTotal={3} inset={184} />);
+    const shown = () => container.querySelector('img')?.getAttribute('src');
+    expect(shown()).toMatch(/clear-m\.webp$/);
+    vi.stubGlobal('innerWidth', 1400);
+    vi.stubGlobal('outerWidth', 1400);
+    try {
+      act(() => {
+        window.dispatchEvent(new Event('resize'));
+      });
+      expect(shown()).toMatch(/clear\.webp$/);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 
   it('gives the float its small picture alone', () => {
     const { container } = render(<Valley small dark timeOfDay="dusk" winsDone={0} winsTotal={3} />);
-    expect(container.querySelector('picture')).toBeNull();
     expect([...container.querySelectorAll('img')].map((img) => img.getAttribute('src'))).toEqual([
       expect.stringMatching(/dark-dusk-clear-s\.webp$/),
       expect.stringMatching(/dark-dusk-mist-s\.webp$/),
