@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "cli/output.h"
+
 namespace kestro::cli {
 namespace {
 
@@ -37,16 +39,8 @@ std::optional<std::string> read_whole(const std::filesystem::path& path) {
 bool write_whole(const std::filesystem::path& path, std::string_view text) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  while (!text.empty()) {
-    const ssize_t put = ::write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      ::close(fd);
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return ::close(fd) == 0;
+  const bool written = write_all(fd, text) == WriteOutcome::kWritten;
+  return ::close(fd) == 0 && written;
 }
 
 }  // namespace
