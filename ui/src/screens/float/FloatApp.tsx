@@ -5,6 +5,7 @@ import { TranslationContext } from '../../i18n/context';
 import { ignoreFailure, type Commands } from '../../shell/commands';
 import { useCommands } from '../../shell/context';
 import { LimitsContext } from '../../shell/limits';
+import { pageZoom } from '../../shell/pageZoom';
 import type { AppSettings, TodayView } from '../../shell/records';
 import { useAppSettings, useLanguage, useTheme, useToday, useWindowReady, type TodayState } from '../../shell/state';
 import { startWindowDrag, type WindowEdge } from '../../shell/transport';
@@ -125,16 +126,6 @@ function FloatLoaded(props: {
 }
 
 /**
- * The window's pixels per pixel of this page, roughly: WebKitGTK zooms the page by the desktop's
- * text scale (GNOME's Large Text: 1.25). The native side sizes the float by that zoom itself;
- * the page only notices when it changes. Off for a moment while the window is being resized.
- */
-function pageZoomHint(): number {
-  const ratio = window.outerWidth / window.innerWidth;
-  return Number.isFinite(ratio) && ratio > 0 ? ratio : 1;
-}
-
-/**
  * A ref for the frame's outer box: reports its height in the page's pixels, rounded up, when
  * first drawn, on every change, and again when the desktop's text scale changes (the window's
  * size follows it, the page's own may not). A new box (loading → layout, one layout → the
@@ -148,7 +139,7 @@ function useFitReport(commands: Commands): { fit: (element: HTMLElement | null) 
   const [fitted, setFitted] = useState(false);
   const report = useCallback(
     (element: HTMLElement, height: number) => {
-      reported.current = { height, zoom: pageZoomHint(), element };
+      reported.current = { height, zoom: pageZoom(), element };
       return commands
         .floatFit(Math.ceil(height))
         .catch(ignoreFailure)
@@ -167,7 +158,7 @@ function useFitReport(commands: Commands): { fit: (element: HTMLElement | null) 
       clearTimeout(timer);
       timer = setTimeout(() => {
         const last = reported.current;
-        if (last && box.current === last.element && Math.abs(pageZoomHint() / last.zoom - 1) > 0.02) {
+        if (last && box.current === last.element && Math.abs(pageZoom() / last.zoom - 1) > 0.02) {
           void report(last.element, last.height);
         }
       }, ZOOM_SETTLE_MS);

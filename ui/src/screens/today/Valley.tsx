@@ -1,6 +1,7 @@
 // The valley behind the Today hero, onboarding and the float's daily view: a clear picture
 // with a mist layer over it that thins as the day's wins are done.
 import { useEffect, useState } from 'preact/hooks';
+import { pageZoom } from '../../shell/pageZoom';
 import type { TimeOfDay } from '../../shell/records';
 
 const assets = import.meta.glob('../../assets/art/*.webp', { eager: true, query: '?url', import: 'default' }) as Record<
@@ -15,17 +16,19 @@ const MIDDLE_WIDTH = 960;
 
 /**
  * Whether a valley as wide as the window less `inset` CSS pixels needs the full picture, on
- * this screen and at the desktop's text scale (WebKit zooms the page by it, and the window is
- * that much wider than the page's CSS pixels), kept up to date as the window is resized; it
- * re-renders only when the answer changes. A media query cannot see that zoom.
+ * this screen and at the desktop's text scale (a media query cannot see that zoom), kept up to
+ * date as the window is resized; it re-renders only when the answer changes. `null` for the
+ * float's small picture, which has one size.
  */
-function useFullPicture(inset: number): boolean {
+function useFullPicture(inset: number | null): boolean {
   const needed = () => {
-    const zoom = window.innerWidth > 0 ? Math.max(window.outerWidth / window.innerWidth, 1) : 1;
-    return (window.innerWidth - inset) * (window.devicePixelRatio || 1) * zoom > MIDDLE_WIDTH;
+    if (inset === null) return false;
+    const devicePixels = (window.innerWidth - inset) * (window.devicePixelRatio || 1) * Math.max(pageZoom(), 1);
+    return devicePixels > MIDDLE_WIDTH;
   };
   const [full, setFull] = useState(needed);
   useEffect(() => {
+    if (inset === null) return undefined;
     const check = () => setFull(needed());
     check();
     window.addEventListener('resize', check);
@@ -56,7 +59,7 @@ export function Valley(props: {
   inset?: number;
 }) {
   const base = artBase(props.dark, props.timeOfDay);
-  const full = useFullPicture(props.inset ?? 0);
+  const full = useFullPicture(props.small ? null : (props.inset ?? 0));
   const size = props.small ? '-s' : full ? '' : '-m';
   const clear = urlOf(`${base}-clear${size}`);
   const mist = urlOf(`${base}-mist${size}`);
