@@ -204,16 +204,19 @@ def idle_cpu(pids):
     return total / 1000 / IDLE_SECONDS * 100, [(name, ms) for name, ms in top if ms >= 0.1]
 
 
+def update_app_settings(env, patch):
+    subprocess.run([CLI, "call", "update_app_settings", json.dumps({"patch": patch})],
+                   env=env, check=True, stdout=subprocess.DEVNULL)
+
+
 def returning_user(env):
     """A store that has been through onboarding, as on every start but the first: kestro then
     opens an existing file and draws the Today screen."""
-    subprocess.run([CLI, "call", "update_app_settings", json.dumps({"patch": {"onboarded": True}})],
-                   env=env, check=True, stdout=subprocess.DEVNULL)
+    update_app_settings(env, {"onboarded": True})
 
 
 def open_float(env, pid):
-    subprocess.run([CLI, "call", "update_app_settings", json.dumps({"patch": {"floatEnabled": True}})],
-                   env=env, check=True, stdout=subprocess.DEVNULL)
+    update_app_settings(env, {"floatEnabled": True})
     wait_for(lambda: [w for w in windows(FLOAT_TITLE, pid) if shown(w)], "the float")
 
 
