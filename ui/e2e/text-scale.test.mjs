@@ -63,7 +63,13 @@ it('sizes the float by the page zoom in both layouts, with all of its content in
       );
       await page.screenshot(`float-${mode}-text-scale`);
     });
-    const shown = await geometry(id);
+    // Read once the window has settled: when the page is ready, the float's first showing may
+    // still be under way (one run read it at x 0 then).
+    let shown;
+    await waitFor(async () => {
+      shown = await geometry(id);
+      return shown.x + shown.width === 1920 - 24;
+    }, { what: `the ${mode} float in its corner`, timeout: 5000 }).catch(() => {});
     assert.equal(shown.x + shown.width, 1920 - 24, `${mode}: the right edge 24 in from the screen's`);
   }
 });
