@@ -316,9 +316,10 @@ void GtkPlatform::create_context() {
   WebKitWebsiteDataManager* data =
       webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
                                       (base + "/cache").c_str(), nullptr);
-  // The web process measures its own memory every 30 s by default, reading all of its smaps:
-  // the largest share of the program's idle CPU. One small page changes slowly. The network
-  // process does the same; it starts with the first page, after these settings.
+  // Where WebKit's memory monitor runs (the program turns it off; a user can turn it back on),
+  // the web process measures its own memory every 30 s by default, reading all of its smaps.
+  // One small page changes slowly. The network process does the same; it starts with the first
+  // page, after these settings.
   WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryPollSeconds);
   webkit_website_data_manager_set_memory_pressure_settings(memory);

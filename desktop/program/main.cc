@@ -43,6 +43,14 @@ void require_x11_backend() {
   ::setenv("GDK_BACKEND", "x11", 1);
 }
 
+// WebKit watches the system's memory from a thread of its own that wakes every five seconds,
+// the largest share of the program's idle CPU, so that its processes can drop caches when
+// memory runs short. With one small page and the smallest cache model there is little to drop.
+// Set before any thread starts (setenv is not safe beside a getenv); a user's own value stays.
+void quiet_web_engine() {
+  ::setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", 0);
+}
+
 // Asked before GTK starts, so that a missing X server gets our one line and not the
 // toolkit's warnings (GTK's locale set-up alone can print some).
 bool x_server_answers() {
@@ -99,6 +107,7 @@ int main(int argc, char** argv) {
   }
 
   require_x11_backend();
+  quiet_web_engine();
   // GTK takes none of our arguments: they were all checked above.
   int gtk_argc = 1;
   if (!x_server_answers() || !gtk_init_check(&gtk_argc, &argv)) {
