@@ -45,6 +45,11 @@ test("the main window is shown once its page is ready, and a second launch bring
   const user = freshUser();
   const program = startKestro(user);
   const main = await mainShown(program);
+  // WebKit's watch on the system's memory, a thread that would wake the idle program every
+  // five seconds, is off.
+  const tasks = `/proc/${program.child.pid}/task`;
+  const threads = fs.readdirSync(tasks).map((tid) => fs.readFileSync(`${tasks}/${tid}/comm`, "utf8").trim());
+  assert.ok(threads.includes("kestro-bkground") && !threads.includes("PressureMonitor"), threads.join(", "));
   // The page that showed it answers through the channel of the running program.
   const today = await callInstance(user, "get_today", { available: null });
   assert.match(today.date, /^\d{4}-\d{2}-\d{2}$/);
