@@ -1,8 +1,31 @@
 # fish completion for kestro-cli. Install into ~/.config/fish/completions/kestro-cli.fish.
+
+# True while the command line is `call` without the name of a command yet.
+function __kestro_cli_call_wants_name
+    set -l verb
+    set -l skip 0
+    for token in (commandline -opc)[2..-1]
+        if test $skip = 1
+            set skip 0
+            continue
+        end
+        switch $token
+            case --data-dir --window
+                set skip 1
+            case '-*'
+            case '*'
+                test -n "$verb"; and return 1
+                set verb $token
+        end
+    end
+    test "$verb" = call
+end
 set -l verbs now add tasks done later not-today reopen edit rm restore backup backups export import call commands help
 complete -c kestro-cli -f
 complete -c kestro-cli -l data-dir -r -a '(__fish_complete_directories)' -d 'data directory'
-complete -c kestro-cli -l color -x -a 'auto always never' -d colour
+# Without -r the value is offered only as --color=VALUE: kestro-cli reads the word after a bare
+# --color as the command.
+complete -c kestro-cli -l color -f -a 'auto always never' -d colour
 complete -c kestro-cli -s h -l help -d help
 complete -c kestro-cli -s V -l version -d version
 complete -c kestro-cli -n "not __fish_seen_subcommand_from $verbs" -a now -d 'the next action'
@@ -40,5 +63,5 @@ complete -c kestro-cli -n '__fish_seen_subcommand_from import' -l merge
 complete -c kestro-cli -n '__fish_seen_subcommand_from import' -F
 complete -c kestro-cli -n '__fish_seen_subcommand_from call' -l window -x -a 'main float'
 complete -c kestro-cli -n '__fish_seen_subcommand_from call' -l events
-complete -c kestro-cli -n '__fish_seen_subcommand_from call' -x -a '(kestro-cli commands 2>/dev/null | string split -f1 " ")'
+complete -c kestro-cli -n __kestro_cli_call_wants_name -x -a '(kestro-cli commands 2>/dev/null | string split -f1 " ")'
 complete -c kestro-cli -n '__fish_seen_subcommand_from help' -x -a "$verbs"

@@ -463,24 +463,59 @@ for verb in now add tasks done later not-today reopen edit rm restore backup exp
   check "the manual page names $verb" grep -q -- "$verb" <<<"$man_text"
 done
 check "the bash completion is valid shell" bash -n "$src/completions/kestro-cli.bash"
-while IFS='|' read -r words expected; do
-  got=$(
-    # shellcheck disable=SC1091
-    source "$src/completions/kestro-cli.bash"
-    read -r -a COMP_WORDS <<<"$cli $words"
-    [[ "$words" == *" " ]] && COMP_WORDS+=("")
-    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    _kestro_cli
-    printf '%s\n' "${COMPREPLY[@]}"
-  )
-  check "bash completes '$words' with $expected" grep -qx -- "$expected" <<<"$got"
-done <<'ROWS'
-no|not-today
-now --m|--minutes
-call get_t|get_tasks
-edit abcd --no|--no-estimate
-add x --due tom|tomorrow
+# Bash hands the function the line split at blanks and around each `=` (COMP_WORDBREAKS), so
+# `--color=never` arrives as `--color`, `=`, `never`. Each row runs as sourced from ~/.bashrc,
+# and again under bash-completion where it is installed, whose _get_comp_words_by_ref joins
+# the words. A row names a candidate that must be offered and one that must not, either may
+# be left empty.
+offers() { { [ -z "$2" ] || grep -qx -- "$2" <<<"$1"; } && { [ -z "$3" ] || ! grep -qx -- "$3" <<<"$1"; }; }
+mkdir -p "$work/completion/inner"
+for loader in "" /usr/share/bash-completion/bash_completion; do
+  [ -z "$loader" ] || [ -r "$loader" ] || continue
+  while IFS='|' read -r line offered absent; do
+    got=$(
+      # shellcheck disable=SC1090
+      [ -z "$loader" ] || { set +u; source "$loader"; }
+      # shellcheck disable=SC1091
+      source "$src/completions/kestro-cli.bash"
+      COMP_LINE="$cli $line"
+      COMP_POINT=${#COMP_LINE}
+      COMP_WORDS=()
+      read -r -a parts <<<"$COMP_LINE"
+      for part in "${parts[@]}"; do
+        while [[ $part == *=* ]]; do
+          [ -z "${part%%=*}" ] || COMP_WORDS+=("${part%%=*}")
+          COMP_WORDS+=("=")
+          part=${part#*=}
+        done
+        [ -z "$part" ] || COMP_WORDS+=("$part")
+      done
+      [[ "$line" == *" " ]] && COMP_WORDS+=("")
+      COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+      _kestro_cli
+      printf '%s\n' "${COMPREPLY[@]}"
+    )
+    check "bash completion of '$line'${offered:+ offers $offered}${absent:+ leaves out $absent}${loader:+ (bash-completion)}" \
+      offers "$got" "$offered" "$absent"
+  done <<ROWS
+no|not-today|
+now --m|--minutes|
+call get_t|get_tasks|
+call get_today |--events|get_tasks
+help now ||now
+edit abcd --no|--no-estimate|
+add x --due tom|tomorrow|
+add a=b --i|--important|
+--color=|never|now
+--color=al|always|
+--color=never now --|--minutes|
+--color=never now --m|--minutes|
+now --minutes=|30|
+--data-dir=$work/completion/in|$work/completion/inner|
+--data-dir=$work/completion now --|--pick|
+--data-dir $work/completion now --|--pick|
 ROWS
+done
 
 # --- backup and export ------------------------------------------------------------------------------
 d=$work/data
