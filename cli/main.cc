@@ -158,17 +158,26 @@ Finished finish(std::string_view out, std::string_view err, int status, std::str
 
 int run(const std::vector<std::string>& args) {
   ignore_broken_pipes();
+  auto usage_failure = [](const std::string& language, std::string_view text) {
+    const Finished done = finish("", usage_line(language, text), kExitUsage, language);
+    if (done.pipe_closed) end_by_broken_pipe();
+    return done.status;
+  };
   auto parsed = parse_options(args);
   if (!parsed) {
     const std::string language = peek_language(typed_data_dir(args));
     MessageParams params(parsed.error().params.begin(), parsed.error().params.end());
-    const Finished done =
-        finish("", usage_line(language, message(language, parsed.error().key, params)), kExitUsage,
-               language);
-    if (done.pipe_closed) end_by_broken_pipe();
-    return done.status;
+    return usage_failure(language, message(language, parsed.error().key, params));
   }
   const Options& options = *parsed;
+  // A date that names no day is a usage error like the others: told before the store is
+  // opened, which the first time also creates it.
+  if (options.due) {
+    const std::string language = peek_language(options.data_dir);
+    if (!due_date_of(*options.due, language)) {
+      return usage_failure(language, message(language, "usage.date", {{"value", *options.due}}));
+    }
+  }
 
   if (options.verb == Verb::kVersion || options.verb == Verb::kHelp ||
       options.verb == Verb::kCommands) {

@@ -340,6 +340,16 @@ constexpr Entry kMessages[] = {
      "only as ./NAME)",
      "--force ide uz datoteku sigurnosne kopije, ne uz oznaku zadatka (datoteku čiji su naziv "
      "samo heksadekadske znamenke napiši kao ./NAZIV)"},
+    {"usage.refShort",
+     "\"{ref}\" is too short for a task reference: use the one that kestro-cli tasks shows (at "
+     "least 4 characters)",
+     "\"{ref}\" je prekratko za oznaku zadatka: upotrijebi onu koju pokazuje kestro-cli tasks "
+     "(barem 4 znaka)"},
+    {"usage.refPick",
+     "\"{pick}\" is not a task reference; to take alternative {pick} of the card, use "
+     "kestro-cli now --pick {pick}",
+     "\"{pick}\" nije oznaka zadatka; za alternativu {pick} s kartice upotrijebi "
+     "kestro-cli now --pick {pick}"},
     {"usage.extra", "unexpected argument \"{argument}\"", "neočekivani argument \"{argument}\""},
     {"usage.dataDirEmpty", "--data-dir needs a directory", "--data-dir treba mapu"},
     {"usage.colour", "--color is auto, always or never, not \"{value}\"",
@@ -373,6 +383,15 @@ constexpr Entry kMessages[] = {
      "nijedan zadatak nema oznaku \"{ref}\""},
     {"error.refAmbiguous", "\"{ref}\" fits several tasks: {ids}",
      "\"{ref}\" odgovara više zadataka: {ids}"},
+    {"error.deleted", "\"{title}\" is deleted; bring it back first with kestro-cli restore {ref}",
+     "\"{title}\" je obrisan; prvo ga vrati s kestro-cli restore {ref}"},
+    {"error.notDeleted", "\"{title}\" is not deleted, so there is nothing to restore",
+     "\"{title}\" nije obrisan, pa nema što vratiti"},
+    {"error.shownNotKept",
+     "this card could not be kept for done, later and not-today ({reason}); mark a task done "
+     "with done REF instead",
+     "ova kartica nije zapamćena za done, later i not-today ({reason}); zadatak označi gotovim "
+     "s done REF"},
     {"error.nothingShown", "nothing to answer yet: run kestro-cli now first",
      "još nema na što odgovoriti: prvo pokreni kestro-cli now"},
     {"error.noLongerCurrent",
@@ -426,8 +445,10 @@ constexpr Entry kMessages[] = {
     {"done.edited", "Changed.", "Promijenjeno."},
     {"done.completed", "Done.", "Gotovo."},
     {"done.reopened", "Open again.", "Ponovno otvoreno."},
-    {"done.removed", "Deleted. Undo: kestro-cli restore {ref}",
-     "Obrisano. Poništi: kestro-cli restore {ref}"},
+    {"done.removed", "Deleted.", "Obrisano."},
+    {"done.undoRemove", "Undo: kestro-cli restore {ref}", "Poništi: kestro-cli restore {ref}"},
+    {"done.alreadyDone", "Already done.", "Već gotovo."},
+    {"done.alreadyOpen", "Already open.", "Već otvoreno."},
     {"done.restored", "Restored.", "Vraćeno."},
     {"done.backup", "Backup written to {file}.", "Sigurnosna kopija zapisana u {file}."},
     {"done.import", "Imported: {added} new, {replaced} replaced by newer ones, {unchanged} kept.",

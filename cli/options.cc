@@ -1,9 +1,11 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <set>
 
+#include "cli/task_refs.h"
 #include "cli/terminal_text.h"
 
 namespace kestro::cli {
@@ -157,6 +159,19 @@ Result<void, UsageError> apply_option(Options& options, const Given& given) {
   return {};
 }
 
+// A reference typed shorter than any that `tasks` shows: an empty variable in a script, or
+// the number of one of the card's alternatives, which would otherwise pick whichever task's
+// id happens to end in that digit.
+Result<std::string, UsageError> task_ref(Verb verb, const std::string& typed) {
+  const auto length = static_cast<std::size_t>(
+      std::count_if(typed.begin(), typed.end(), [](char c) { return c != '-'; }));
+  if (length >= kMinRefLength) return typed;
+  if (verb == Verb::kDone && (typed == "1" || typed == "2")) {
+    return unexpected(usage("usage.refPick", {{"pick", typed}}));
+  }
+  return unexpected(usage("usage.refShort", {{"ref", typed}}));
+}
+
 }  // namespace
 
 Result<Options, UsageError> parse_options(const std::vector<std::string>& args) {
@@ -255,12 +270,12 @@ Result<Options, UsageError> parse_options(const std::vector<std::string>& args) 
       options.file = positional[0];
       break;
     case Verb::kRestore:
-      if (!looks_like_task_ref(positional[0])) {
+      if (!positional[0].empty() && !looks_like_task_ref(positional[0])) {
         options.file = positional[0];
       } else if (options.force) {
         return unexpected(usage("usage.restoreForce"));
       } else {
-        options.ref = positional[0];
+        KESTRO_ASSIGN_OR_RETURN(options.ref, task_ref(options.verb, positional[0]));
       }
       break;
     case Verb::kHelp:
@@ -273,7 +288,9 @@ Result<Options, UsageError> parse_options(const std::vector<std::string>& args) 
       }
       break;
     default:
-      if (!positional.empty()) options.ref = positional[0];
+      if (!positional.empty()) {
+        KESTRO_ASSIGN_OR_RETURN(options.ref, task_ref(options.verb, positional[0]));
+      }
       break;
   }
   if (options.verb == Verb::kEdit && !options.title && !options.due && !options.no_due &&

@@ -75,6 +75,9 @@ struct Program {
 // The verbs, one function each; they append to program.out and return the exit status.
 int run_now(Program& program, const Options& options);
 int run_answer(Program& program, const Options& options);
+// The due date `typed` names (YYYY-MM-DD), counted from today, with the words of `language`;
+// none when it names no day.
+std::optional<std::string> due_date_of(std::string_view typed, std::string_view language);
 int run_add(Program& program, const Options& options);
 int run_tasks(Program& program);
 int run_task_verb(Program& program, const Options& options);  // done REF, reopen, rm, restore

@@ -36,8 +36,9 @@ std::optional<std::string> read_whole(const std::filesystem::path& path) {
   return text;
 }
 
+// Private like the data file beside it: the record holds the title of the task shown.
 bool write_whole(const std::filesystem::path& path, std::string_view text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   const bool written = write_all(fd, text) == WriteOutcome::kWritten;
   return ::close(fd) == 0 && written;
@@ -45,22 +46,29 @@ bool write_whole(const std::filesystem::path& path, std::string_view text) {
 
 }  // namespace
 
-void remember_shown(const std::filesystem::path& data_dir, const Shown& shown) {
+Result<void, std::string> remember_shown(const std::filesystem::path& data_dir,
+                                         const Shown& shown) {
   Json record = {{"available", shown.available ? Json(*shown.available) : Json(nullptr)},
                  {"suggestion", shown.suggestion},
                  {"alternatives", shown.alternatives}};
   const std::filesystem::path target = shown_file(data_dir);
   const std::string text = record.dump(-1, ' ', false, Json::error_handler_t::replace);
   // `now` asked again with nothing changed: the record stands, and a read writes nothing.
-  if (read_whole(target) == text) return;
+  if (read_whole(target) == text) return {};
   std::filesystem::path temporary = target;
   temporary += ".part-" + std::to_string(::getpid());
   std::error_code ec;
   if (write_whole(temporary, text)) {
     std::filesystem::rename(temporary, target, ec);
-    if (!ec) return;
+    if (!ec) return {};
+  } else {
+    ec = std::error_code(errno, std::generic_category());
   }
+  const std::string reason = ec.message();
   std::filesystem::remove(temporary, ec);
+  // The card before this one must not be answered in its place.
+  std::filesystem::remove(target, ec);
+  return unexpected(reason);
 }
 
 std::optional<Shown> last_shown(const std::filesystem::path& data_dir) {

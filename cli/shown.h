@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/util/json.h"
+#include "core/util/result.h"
 
 namespace kestro::cli {
 
@@ -17,9 +18,10 @@ struct Shown {
   Json alternatives = Json::array();      // its alternatives, in order
 };
 
-// Remembers `shown`; a failure to write is ignored (the next answer then says nothing was
-// shown, which is safe).
-void remember_shown(const std::filesystem::path& data_dir, const Shown& shown);
+// Remembers `shown`. On failure the record of an earlier card is removed as well, where it
+// can be, so that no answer goes to a card other than the one on screen; the error is the
+// reason, for the user.
+Result<void, std::string> remember_shown(const std::filesystem::path& data_dir, const Shown& shown);
 
 // The suggestion shown last; none when nothing was shown or the file is unreadable.
 std::optional<Shown> last_shown(const std::filesystem::path& data_dir);

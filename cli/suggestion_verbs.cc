@@ -57,21 +57,31 @@ bool takes(const Json& suggestion, std::string_view answer) {
   return false;
 }
 
-// Shows `today` with `primary` as its suggestion and remembers it as shown.
+// Shows `today` with `primary` as its suggestion and remembers it as shown. A card that could
+// not be remembered is still shown, but the command fails: a later answer would otherwise go
+// to the card before it.
 int show(Program& program, Json today, const Json& primary, const Json& alternatives,
          std::optional<std::int64_t> available) {
   if (today.is_object()) {
     today["next"] = {{"primary", primary}, {"alternatives", alternatives}};
   }
   program.out += render_now(today, program.style);
-  remember_shown(program.data_dir, Shown{available, primary, alternatives});
+  auto remembered = remember_shown(program.data_dir, Shown{available, primary, alternatives});
+  if (!remembered) {
+    return program.fail(program.text("error.shownNotKept", {{"reason", remembered.error()}}));
+  }
   return kExitOk;
 }
 
 // The suggestion shown last, if the Today view still offers it, with the answers the view's
-// own record of it takes (a record shown by an older kestro-cli has none); else the failure's
-// status.
-Result<Shown, int> current_shown(Program& program) {
+// own record of it takes (a record shown by an older kestro-cli has none), and that view;
+// else the failure's status.
+struct Current {
+  Shown shown;
+  Json today;
+};
+
+Result<Current, int> current_shown(Program& program) {
   auto shown = last_shown(program.data_dir);
   if (!shown) return unexpected(program.fail(program.text("error.nothingShown")));
   auto today = program.call("get_today", get_today_args(shown->available));
@@ -85,32 +95,44 @@ Result<Shown, int> current_shown(Program& program) {
   if (shown->suggestion.is_object() && current->is_object()) {
     shown->suggestion["answers"] = current->value("answers", Json::array());
   }
-  return *shown;
+  return Current{std::move(*shown), std::move(*today)};
 }
 
 // now --pick N: "something else" on the card: the shown suggestion is answered with
-// "replace" (when it takes answers), and its alternative N becomes the one shown.
+// "replace" (when it takes answers), and its alternative N becomes the one shown. Only while
+// the Today view still offers that alternative: a task finished or deleted since the card was
+// shown is not put forward, and the shown suggestion is then not set aside for it either.
 int pick_alternative(Program& program, const Options& options) {
-  auto shown = current_shown(program);
-  if (!shown) return shown.error();
+  auto current = current_shown(program);
+  if (!current) return current.error();
+  const Shown& shown = current->shown;
   const auto index = static_cast<std::size_t>(*options.pick - 1);
-  if (index >= shown->alternatives.size()) {
+  if (index >= shown.alternatives.size()) {
     return program.fail(
         program.text("error.noAlternative", {{"pick", std::to_string(*options.pick)}}));
   }
-  const Json chosen = shown->alternatives[index];
-  if (takes(shown->suggestion, "replace")) {
+  const Json& picked = shown.alternatives[index];
+  if (!offered(current->today, member_text(picked, "key"))) {
+    return program.fail(program.text("error.noLongerCurrent",
+                                     {{"headline", render_headline(picked, program.style)}}));
+  }
+  if (takes(shown.suggestion, "replace")) {
     auto answered = program.call(
-        "respond", {{"key", member_text(shown->suggestion, "key")}, {"eventType", "replace"}});
+        "respond", {{"key", member_text(shown.suggestion, "key")}, {"eventType", "replace"}});
     if (!answered) return program.fail(answered.error());
   }
-  Json rest = Json::array();
-  for (std::size_t i = 0; i < shown->alternatives.size(); ++i) {
-    if (i != index) rest.push_back(shown->alternatives[i]);
-  }
-  auto today = program.call("get_today", get_today_args(shown->available));
+  auto today = program.call("get_today", get_today_args(shown.available));
   if (!today) return program.fail(today.error());
-  return show(program, *today, chosen, rest, shown->available);
+  // Each as the view offers it now; the others the card showed, while they are still offered.
+  const Json chosen = offered(*today, member_text(picked, "key")).value_or(picked);
+  Json rest = Json::array();
+  for (std::size_t i = 0; i < shown.alternatives.size(); ++i) {
+    if (i == index) continue;
+    if (auto still = offered(*today, member_text(shown.alternatives[i], "key"))) {
+      rest.push_back(std::move(*still));
+    }
+  }
+  return show(program, *today, chosen, rest, shown.available);
 }
 
 }  // namespace
@@ -123,9 +145,10 @@ int run_now(Program& program, const Options& options) {
 }
 
 int run_answer(Program& program, const Options& options) {
-  auto shown = current_shown(program);
-  if (!shown) return shown.error();
-  const Json& suggestion = shown->suggestion;
+  auto current = current_shown(program);
+  if (!current) return current.error();
+  const Shown& shown = current->shown;
+  const Json& suggestion = shown.suggestion;
   const std::string headline = render_headline(suggestion, program.style);
 
   std::string event_type;
@@ -159,7 +182,7 @@ int run_answer(Program& program, const Options& options) {
                                                      : "action.notToday";
   program.out += render_line(label, headline, program.style) + "\n";
   Options next;
-  next.minutes = shown->available;
+  next.minutes = shown.available;
   return run_now(program, next);
 }
 

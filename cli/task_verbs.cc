@@ -14,10 +14,9 @@ namespace {
 
 // The due date as typed, resolved against today; the usage error names the option.
 Result<std::string, int> resolve_due(Program& program, const std::string& typed) {
-  const auto today = parse_date(now_local().today);
-  const auto day = today ? resolve_date(typed, *today, program.style.language) : std::nullopt;
-  if (!day) return unexpected(program.fail_usage(program.text("usage.date", {{"value", typed}})));
-  return format_date(*day);
+  auto due = due_date_of(typed, program.style.language);
+  if (!due) return unexpected(program.fail_usage(program.text("usage.date", {{"value", typed}})));
+  return std::move(*due);
 }
 
 // The rule as the task commands take it (to_json of the rule, in the reader's JSON type).
@@ -67,6 +66,10 @@ Result<std::string, int> task_id(Program& program, const std::string& ref) {
       program.fail(program.text("error.refAmbiguous", {{"ref", ref}, {"ids", candidates}})));
 }
 
+std::string deleted(Program& program, const TaskState& task, const std::string& ref) {
+  return program.text("error.deleted", {{"title", task.title}, {"ref", ref}});
+}
+
 std::optional<NewTask> fields_of(Program& program, const std::string& id) {
   auto fields =
       program.runtime->state.with_store([&](Store& store) { return task_fields(store, id); });
@@ -74,6 +77,13 @@ std::optional<NewTask> fields_of(Program& program, const std::string& id) {
 }
 
 }  // namespace
+
+std::optional<std::string> due_date_of(std::string_view typed, std::string_view language) {
+  const auto today = parse_date(now_local().today);
+  const auto day = today ? resolve_date(typed, *today, language) : std::nullopt;
+  if (!day) return std::nullopt;
+  return format_date(*day);
+}
 
 int run_add(Program& program, const Options& options) {
   NewTask task;
@@ -104,7 +114,27 @@ int run_tasks(Program& program) {
 int run_task_verb(Program& program, const Options& options) {
   auto id = task_id(program, options.ref);
   if (!id) return id.error();
-  const std::optional<NewTask> before = fields_of(program, *id);
+  auto state =
+      program.runtime->state.with_store([&](Store& store) { return task_state(store, *id); });
+  if (!state) return program.fail(state.error().text());
+  if (!*state) return program.fail(program.text("error.refNotFound", {{"ref", options.ref}}));
+  const TaskState& task = **state;
+  const std::string title = visible(task.title);
+
+  // The task commands take a repeated answer as done and a deleted task as not there; the
+  // terminal says which, so that nothing reads as a change that did not happen.
+  if (options.verb == Verb::kRestore) {
+    if (!task.deleted) {
+      return program.fail(program.text("error.notDeleted", {{"title", task.title}}));
+    }
+  } else if (task.deleted) {
+    return program.fail(deleted(program, task, options.ref));
+  }
+  if ((options.verb == Verb::kDone && task.done) || (options.verb == Verb::kReopen && !task.done)) {
+    const char* already = task.done ? "done.alreadyDone" : "done.alreadyOpen";
+    program.out += visible(program.text(already)) + "  " + title + "\n";
+    return kExitOk;
+  }
 
   const char* command = "complete_task";
   std::string confirmation = "done.completed";
@@ -121,11 +151,11 @@ int run_task_verb(Program& program, const Options& options) {
   auto result = program.call(command, {{"id", *id}});
   if (!result) return program.fail(result.error());
 
-  const std::optional<NewTask> after = fields_of(program, *id);
-  const std::string title = before ? before->title : after ? after->title : std::string();
-  program.out += visible(program.text(confirmation, {{"ref", options.ref}}));
-  if (!title.empty()) program.out += "  " + visible(title);
-  program.out += "\n";
+  program.out += visible(program.text(confirmation)) + "  " + title + "\n";
+  // On a line of its own, so that it can be pasted as it stands.
+  if (options.verb == Verb::kRemove) {
+    program.out += visible(program.text("done.undoRemove", {{"ref", options.ref}})) + "\n";
+  }
   return kExitOk;
 }
 
@@ -133,7 +163,13 @@ int run_edit(Program& program, const Options& options) {
   auto id = task_id(program, options.ref);
   if (!id) return id.error();
   std::optional<NewTask> task = fields_of(program, *id);
-  if (!task) return program.fail(StoreError::not_found().text());
+  if (!task) {
+    // Only a deleted task has no fields to edit: its id was just found.
+    auto state =
+        program.runtime->state.with_store([&](Store& store) { return task_state(store, *id); });
+    if (state && *state) return program.fail(deleted(program, **state, options.ref));
+    return program.fail(program.text("error.refNotFound", {{"ref", options.ref}}));
+  }
   if (options.title) task->title = *options.title;
   if (options.important) task->importance = *options.important ? 2 : 1;
   if (options.no_due) task->due_date.reset();

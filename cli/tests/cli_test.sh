@@ -287,7 +287,20 @@ run "$d" edit "$beta" --normal
 run "$d" call get_tasks
 check "edit kept what was not asked" grep -q "\"title\":\"Beta two\",\"importance\":1,\"dueDate\":\"$(date -d '+3 days' +%F)\"" <<<"$out"
 run "$d" rm "$beta"
-check "rm exits 0 and says how to undo" holds '[ "$rc" -eq 0 ] && contains "$out" "restore $beta"'
+check "rm exits 0 and says how to undo, on a line that can be pasted" \
+  holds '[ "$rc" -eq 0 ] && [ "$(sed -n 2p <<<"$out")" = "Undo: kestro-cli restore $beta" ]'
+# The task commands take these as done or as not there; the terminal says which.
+while IFS='|' read -r name args expected text; do
+  eval "set -- $args"
+  run "$d" "$@"
+  check "$name exits $expected and says so" holds '[ "$rc" -eq "$expected" ] && contains "$out$err" "$text"'
+done <<ROWS
+done on a deleted task|done $beta|1|restore $beta
+reopen of a deleted task|reopen $beta|1|is deleted
+edit of a deleted task|edit $beta --title x|1|is deleted
+restore of a task not deleted|restore $alpha|1|not deleted
+reopen of an open task|reopen $alpha|0|Already open.
+ROWS
 run "$d" tasks
 check "rm removed it from the list" [ -z "$(ref_of 'Beta two')" ]
 run "$d" restore "$beta"
@@ -304,7 +317,10 @@ while IFS='|' read -r name args expected; do
   check "$name exits $expected" [ "$rc" -eq "$expected" ]
 done <<'ROWS'
 unknown reference|done ffffffffffff|1
-empty reference|rm ''|1
+empty reference|rm ''|2
+empty reference to done, which would answer the card|done ''|2
+reference shorter than tasks shows|reopen abc|2
+an alternative's number|done 1|2
 edit without a change|edit abcd|2
 edit with both --estimate and --no-estimate|edit abcd --estimate 5 --no-estimate|2
 reopen without a reference|reopen|2
@@ -349,6 +365,24 @@ run "$d" now --pick 2
 check "--pick of an alternative the shown card lacks exits 1" [ "$rc" -eq 1 ]
 run "$d" done
 check "done then answers the picked alternative" contains "$(head -n1 <<<"$out")" "$alternative"
+run "$d" now
+shown=$(sed -n 4p <<<"$out" | sed -E 's/^ +//')
+alternative=$(grep -E '^  1 · ' <<<"$out" | sed -E 's/^  1 · //')
+"$cli" --data-dir "$d" rm "$("$cli" --data-dir "$d" tasks | sed -nE "s/^  \[([0-9a-f]+)\] $alternative.*/\1/p")" >/dev/null
+run "$d" now --pick 1
+check "--pick of an alternative gone since is refused" holds '[ "$rc" -eq 1 ] && contains "$err" "no longer"'
+run "$d" done
+check "and the shown suggestion was not set aside for it" contains "$(head -n1 <<<"$out")" "$shown"
+# A card that cannot be remembered is shown, but fails: an answer would reach the one before.
+"$cli" --data-dir "$d" now >/dev/null
+check "the card's record, which holds a title, is the user's alone" \
+  [ "$(stat -c %a "$d/kestro-cli.shown.json")" = 600 ]
+rm "$d/kestro-cli.shown.json" && mkdir -p "$d/kestro-cli.shown.json/in-the-way"
+run "$d" now
+check "now that cannot remember its card exits 1 and says so" holds '[ "$rc" -eq 1 ] && contains "$err" "done REF"'
+run "$d" done
+check "and then nothing is answered" [ "$rc" -eq 1 ]
+rm -r "$d/kestro-cli.shown.json"
 
 # --- dates as people type them --------------------------------------------------------------------
 d=$work/dates
@@ -380,6 +414,8 @@ yesterday
 sutra
 fri day
 ROWS
+run "$work/dates-none" add "Bad date" --due someday
+check "a rejected date creates no data" holds '[ "$rc" -eq 2 ] && [ ! -e "$work/dates-none" ]'
 check "no task was added by a rejected date" [ "$(grep -c '"title":"Bad date"' <<<"$("$cli" --data-dir "$d" call get_tasks)")" -eq 0 ]
 
 d=$work/dates-hr

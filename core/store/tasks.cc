@@ -154,6 +154,17 @@ StoreResult<std::optional<NewTask>> task_fields(Store& store, const std::string&
                                         std::move(task->repeat)});
 }
 
+StoreResult<std::optional<TaskState>> task_state(Store& store, const std::string& id) {
+  return sql::read_row(
+      store.db(),
+      "SELECT title, status = 'done', deleted_at IS NOT NULL FROM task "
+      "WHERE id = ?1",
+      [](const sql::Statement& row) {
+        return TaskState{row.get_text(0), row.get_int(1) != 0, row.get_int(2) != 0};
+      },
+      id);
+}
+
 StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::string& id,
                               const NewTask& task) {
   return sql::in_write_transaction(

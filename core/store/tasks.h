@@ -82,6 +82,14 @@ StoreResult<std::vector<std::string>> all_task_ids(Store& store);
 // The editable fields of a task that is not deleted (open or done); none, not an error, when
 // there is no such task.
 StoreResult<std::optional<NewTask>> task_fields(Store& store, const std::string& id);
+// Where a task stands, deleted ones included: what the terminal needs to word an answer.
+struct TaskState {
+  std::string title;
+  bool done = false;
+  bool deleted = false;
+};
+// None, not an error, when no task has the id.
+StoreResult<std::optional<TaskState>> task_state(Store& store, const std::string& id);
 // Replaces all five fields (the repeat too) of an open or done task in one write
 // transaction; NotFound for a missing or deleted task.
 StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::string& id,
