@@ -1,5 +1,6 @@
 // backups and restore FILE: the backups kept in the data directory, and putting one back.
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
 #include "cli/forwarding.h"
@@ -45,11 +46,13 @@ int run_backups(Program& program) {
   return kExitOk;
 }
 
-int run_restore_file(Program& program, const Options& options) {
+namespace {
+
+// The checks every restore makes before it touches anything; the failure's status, else none.
+std::optional<int> refuse_source(Program& program, const Options& options) {
   const std::filesystem::path source(options.file);
-  const std::filesystem::path live = program.data_dir / "kestro.db";
   std::error_code ec;
-  if (std::filesystem::equivalent(source, live, ec)) {
+  if (std::filesystem::equivalent(source, program.data_dir / kDataFileName, ec)) {
     return program.fail(program.text(
         "error.restore.bad", {{"file", options.file}, {"reason", "it is the data file itself"}}));
   }
@@ -57,6 +60,73 @@ int run_restore_file(Program& program, const Options& options) {
     return program.fail(program.text("error.restore.bad",
                                      {{"file", options.file}, {"reason", checked.error().text()}}));
   }
+  return std::nullopt;
+}
+
+std::filesystem::path copy_path(const Program& program, const LocalNow& now) {
+  const int second = static_cast<int>((now.now / 1000) % 60);
+  return before_restore_path(program.data_dir, now.today, now.minute_of_day, second);
+}
+
+std::filesystem::path with_suffix(std::filesystem::path path, const char* suffix) {
+  path += suffix;
+  return path;
+}
+
+}  // namespace
+
+int run_restore_over_unreadable(Program& program, const Options& options,
+                                const StoreError& open_error) {
+  if (auto refused = refuse_source(program, options)) return *refused;
+  const DesktopAway away = keep_desktop_away(program.data_dir);
+  if (away.running) return program.fail(program.text("error.restore.running"));
+  // Only a file that is there and is no store this program can use is set aside; any other
+  // reason the store did not open (a lock held too long, a folder that cannot be made) is
+  // reported as it is, and nothing moves.
+  const std::filesystem::path live = program.data_dir / kDataFileName;
+  std::error_code ec;
+  const auto checked = check_store_file(live);
+  const bool unusable = std::filesystem::is_regular_file(live, ec) && !checked &&
+                        checked.error().kind() != StoreError::Kind::NotFound &&
+                        checked.error().text().find("locked") == std::string::npos;
+  if (!unusable) return program.fail(open_error.text());
+  if (!options.force) {
+    return program.fail(program.text("error.restore.unreadable", {{"reason", open_error.text()}}));
+  }
+
+  if (auto folder = ensure_backups_dir(program.data_dir); !folder) {
+    return program.fail(program.text("error.restore.failed", {{"reason", folder.error().text()}}));
+  }
+  // Kept whole, its log beside it under the same name, for whatever can still be read from
+  // it; the index of the log is only a cache and goes.
+  const std::filesystem::path copy = copy_path(program, now_local());
+  std::filesystem::rename(live, copy, ec);
+  if (ec) return program.fail(program.text("error.restore.failed", {{"reason", ec.message()}}));
+  const std::filesystem::path log = with_suffix(live, "-wal");
+  if (std::filesystem::file_size(log, ec) > 0 && !ec) {
+    std::filesystem::rename(log, with_suffix(copy, "-wal"), ec);
+  }
+  std::filesystem::remove(log, ec);
+  std::filesystem::remove(with_suffix(live, "-shm"), ec);
+  // A log left there would be read into the backup put in the file's place.
+  if (std::filesystem::exists(log, ec) || ec) {
+    return program.fail(program.text("error.restore.failed",
+                                     {{"reason", "cannot move " + log.string() + " aside"}}));
+  }
+  if (auto written = backup_file(options.file, live); !written) {
+    return program.fail(program.text("error.restore.failed", {{"reason", written.error().text()}}));
+  }
+  if (auto reopened = open_store(program.data_dir); !reopened) {
+    return program.fail(reopened.error().text());
+  }
+  program.out +=
+      visible(program.text("done.restore", {{"file", options.file}, {"copy", copy.string()}})) +
+      "\n";
+  return kExitOk;
+}
+
+int run_restore_file(Program& program, const Options& options) {
+  if (auto refused = refuse_source(program, options)) return *refused;
   // Held until the end: the desktop program cannot start on half-restored data.
   const DesktopAway away = keep_desktop_away(program.data_dir);
   if (away.running) return program.fail(program.text("error.restore.running"));
@@ -73,12 +143,9 @@ int run_restore_file(Program& program, const Options& options) {
   if (auto folder = ensure_backups_dir(program.data_dir); !folder) {
     return program.fail(program.text("error.restore.failed", {{"reason", folder.error().text()}}));
   }
-  const int second = static_cast<int>((now.now / 1000) % 60);
-  const std::filesystem::path copy =
-      before_restore_path(program.data_dir, now.today, now.minute_of_day, second);
-  auto restored = program.runtime->state.with_store([&](Store& store) -> StoreResult<void> {
-    KESTRO_TRY(backup_store(store, copy));
-    return restore_store(store, source);
+  const std::filesystem::path copy = copy_path(program, now);
+  auto restored = program.runtime->state.with_store([&](Store& store) {
+    return restore_store(store, std::filesystem::path(options.file), copy);
   });
   if (!restored) {
     return program.fail(

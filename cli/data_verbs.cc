@@ -19,6 +19,10 @@ namespace kestro::cli {
 int run_backup(Program& program, const Options& options) {
   const std::filesystem::path target(options.file);
   std::error_code ec;
+  // Written over, the data file would be replaced under every program that has it open.
+  if (std::filesystem::equivalent(target, program.data_dir / kDataFileName, ec)) {
+    return program.fail(program.text("error.backupIsData", {{"file", options.file}}));
+  }
   if (!options.force &&
       std::filesystem::symlink_status(target, ec).type() != std::filesystem::file_type::not_found) {
     return program.fail(program.text("error.backupExists", {{"file", options.file}}));
@@ -66,6 +70,11 @@ const char* import_error_key(ImportError::Kind kind) {
 }  // namespace
 
 int run_import(Program& program, const Options& options) {
+  // A stream opens a folder and reads nothing from it, which would read as an empty file.
+  if (std::error_code ec; std::filesystem::is_directory(options.file, ec)) {
+    return program.fail(
+        program.text("error.read", {{"file", options.file}, {"reason", std::strerror(EISDIR)}}));
+  }
   std::ifstream file(options.file, std::ios::binary);
   std::ostringstream text;
   if (file) text << file.rdbuf();

@@ -201,6 +201,18 @@ int run(const std::vector<std::string>& args) {
   program.data_dir =
       options.data_dir ? std::filesystem::path(*options.data_dir) : default_data_dir();
   auto store = open_store(program.data_dir);
+  // The ways back from a data file that cannot be opened need no store of it.
+  const bool restoring_file = options.verb == Verb::kRestore && !options.file.empty();
+  if (!store && (options.verb == Verb::kBackups || restoring_file)) {
+    program.style.colour = colour_wanted(options.colour);
+    program.style.language = peek_language(options.data_dir);
+    const int status = options.verb == Verb::kBackups
+                           ? run_backups(program)
+                           : run_restore_over_unreadable(program, options, store.error());
+    const Finished done = finish(program.out, program.err, status, program.style.language);
+    if (done.pipe_closed) end_by_broken_pipe();
+    return done.status;
+  }
   if (!store) {
     const std::string language = peek_language(options.data_dir);
     const Finished done =

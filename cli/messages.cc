@@ -381,6 +381,11 @@ constexpr Entry kMessages[] = {
     {"error.write", "cannot write the output: {reason}", "ispis nije uspio: {reason}"},
     {"error.refNotFound", "no task has the reference \"{ref}\"",
      "nijedan zadatak nema oznaku \"{ref}\""},
+    {"error.refNotFoundFile",
+     "no task has the reference \"{ref}\"; to put back the backup file of that name, write it "
+     "as ./{ref}",
+     "nijedan zadatak nema oznaku \"{ref}\"; za vraćanje sigurnosne kopije tog imena napiši "
+     "./{ref}"},
     {"error.refAmbiguous", "\"{ref}\" fits several tasks: {ids}",
      "\"{ref}\" odgovara više zadataka: {ids}"},
     {"error.deleted", "\"{title}\" is deleted; bring it back first with kestro-cli restore {ref}",
@@ -407,6 +412,8 @@ constexpr Entry kMessages[] = {
      "zadnji pokazani prijedlog nema alternativu {pick}"},
     {"error.backupExists", "{file} exists; use --force to overwrite it",
      "{file} već postoji; upotrijebi --force za prepisivanje"},
+    {"error.backupIsData", "{file} is the data file itself; write the backup somewhere else",
+     "{file} je sama datoteka s podacima; kopiju zapiši negdje drugdje"},
     {"error.backupFailed", "backup failed: {reason}", "sigurnosna kopija nije uspjela: {reason}"},
     {"error.read", "cannot read {file}: {reason}", "ne mogu pročitati {file}: {reason}"},
     {"error.import.malformed", "{file} is not valid JSON ({detail}); nothing was imported",
@@ -436,6 +443,11 @@ constexpr Entry kMessages[] = {
      "the backups first)",
      "vraćanje zamjenjuje zapise koji su sada u {dir}; dodaj --force za nastavak (prvo se "
      "kopiraju u sigurnosne kopije)"},
+    {"error.restore.unreadable",
+     "the data file cannot be opened ({reason}); add --force to put the backup in its place "
+     "(the file is kept in the backups folder)",
+     "datoteka s podacima ne može se otvoriti ({reason}); dodaj --force da kopija dođe na njeno "
+     "mjesto (datoteka se čuva u mapi sigurnosnih kopija)"},
     {"error.restore.bad", "{file} cannot be restored: {reason}",
      "{file} se ne može vratiti: {reason}"},
     {"error.restore.failed", "restore failed: {reason}; the data was left as it was",

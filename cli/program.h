@@ -87,5 +87,9 @@ int run_export(Program& program);
 int run_import(Program& program, const Options& options);
 int run_backups(Program& program);
 int run_restore_file(Program& program, const Options& options);
+// restore FILE --force where the data file cannot be opened: it is set aside whole in the
+// backups folder and FILE takes its place. Runs with no store (program.runtime is empty).
+int run_restore_over_unreadable(Program& program, const Options& options,
+                                const StoreError& open_error);
 
 }  // namespace kestro::cli

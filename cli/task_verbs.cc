@@ -1,6 +1,8 @@
 // add, tasks, and the verbs that act on one task by its short reference (done REF, reopen,
 // edit, rm, restore). Every change goes through the command layer's own task commands.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "cli/dates.h"
 #include "cli/program.h"
@@ -49,14 +51,19 @@ Json task_json(const NewTask& task) {
   return json;
 }
 
-// The id that `ref` names among every task; else the failure's status.
-Result<std::string, int> task_id(Program& program, const std::string& ref) {
+// The id that `ref` names among every task; else the failure's status. `restore` also takes
+// files, so there a miss that names a file says how to restore that instead.
+Result<std::string, int> task_id(Program& program, const std::string& ref,
+                                 bool file_possible = false) {
   auto ids = program.runtime->state.with_store([](Store& store) { return all_task_ids(store); });
   if (!ids) return unexpected(program.fail(ids.error().text()));
   auto id = resolve_ref(ref, *ids);
   if (id) return *id;
   if (id.error().candidates.empty()) {
-    return unexpected(program.fail(program.text("error.refNotFound", {{"ref", ref}})));
+    std::error_code ec;
+    const bool file = file_possible && std::filesystem::is_regular_file(ref, ec);
+    return unexpected(program.fail(
+        program.text(file ? "error.refNotFoundFile" : "error.refNotFound", {{"ref", ref}})));
   }
   std::string candidates;
   for (const std::string& candidate : id.error().candidates) {
@@ -112,7 +119,7 @@ int run_tasks(Program& program) {
 }
 
 int run_task_verb(Program& program, const Options& options) {
-  auto id = task_id(program, options.ref);
+  auto id = task_id(program, options.ref, options.verb == Verb::kRestore);
   if (!id) return id.error();
   auto state =
       program.runtime->state.with_store([&](Store& store) { return task_state(store, *id); });

@@ -110,6 +110,33 @@ exec 9>&-
 run "$home_data" restore "$work/home.db" --force
 check "restore goes ahead once it quit" [ "$rc" -eq 0 ]
 
+# --- the user's copies, and the way back from a data file that cannot be opened --------------
+k=$work/keep
+"$cli" --data-dir "$k" add "Only here" >/dev/null
+run "$k" backup "$work/keep.db"
+check "a backup is the user's alone, as the data file is" [ "$(stat -c %a "$work/keep.db")" = 600 ]
+run "$k" backup "$k/kestro.db" --force
+check "the data file itself is no place for a backup" holds '[ "$rc" -eq 1 ] && [ "$(stat -c %a "$k/kestro.db")" = 600 ]'
+mkdir "$work/a-folder"
+run "$k" import "$work/a-folder"
+check "a folder to import says what it is" holds '[ "$rc" -eq 1 ] && contains "$err" "Is a directory"'
+cp "$work/keep.db" "$work/2030-01-01"
+(cd "$work" && "$cli" --data-dir "$k" restore 2030-01-01 >/dev/null 2>"$work/stderr")
+check "a file named like a reference is shown how to restore it" contains "$(cat "$work/stderr")" "./2030-01-01"
+for damage in "head -c 3000 $work/keep.db" "echo not a database"; do
+  eval "$damage" >"$k/kestro.db"
+  rm -f "$k/kestro.db-wal" "$k/kestro.db-shm"
+  run "$k" backups
+  check "backups lists with an unreadable data file ($damage)" [ "$rc" -eq 0 ]
+  run "$k" restore "$work/keep.db"
+  check "restore over it asks for --force ($damage)" holds '[ "$rc" -eq 1 ] && contains "$err" "--force"'
+  run "$k" restore "$work/keep.db" --force
+  check "and with --force puts the backup back ($damage)" \
+    holds '[ "$rc" -eq 0 ] && contains "$("$cli" --data-dir "$k" tasks)" "Only here"'
+  copy=$(sed -nE 's/.* kept in (.*\.db)\.$/\1/p' <<<"$out")
+  check "keeping the unreadable file as it was ($damage)" cmp -s <(eval "$damage") "$copy"
+done
+
 # --- help -------------------------------------------------------------------------------
 for verb in import backups restore; do
   run "$a" help "$verb"

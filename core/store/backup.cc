@@ -1,5 +1,6 @@
 #include "core/store/backup.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -28,6 +29,12 @@ std::string copy_pages(sqlite3* destination, sqlite3* source) {
 StoreResult<void> copy_to_file(sqlite3* source, const std::filesystem::path& target) {
   std::filesystem::path temporary = target;
   temporary += ".part-" + std::to_string(::getpid());
+  // Made empty and private first, which SQLite takes as a new database and keeps: a copy of
+  // the user's records is theirs alone, as the data file is. A failure is left to the open.
+  if (const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      fd >= 0) {
+    ::close(fd);
+  }
   sqlite3* copy = nullptr;
   int rc =
       sqlite3_open_v2(temporary.c_str(), &copy,
@@ -132,12 +139,36 @@ StoreResult<void> check_store_file(const std::filesystem::path& file) {
   return check_open_file(source.db);
 }
 
-StoreResult<void> restore_store(Store& store, const std::filesystem::path& source_file) {
+StoreResult<void> restore_store(Store& store, const std::filesystem::path& source_file,
+                                const std::filesystem::path& keep_at) {
   KESTRO_TRY(check_store_file(source_file));
   ReadOnlyFile source(source_file);
   if (source.rc != SQLITE_OK)
     return unexpected(StoreError::database(error_of(source.db, source.rc)));
-  const std::string error = copy_pages(store.db().handle(), source.db);
+  sqlite3* live = store.db().handle();
+  sqlite3_backup* restore = sqlite3_backup_init(live, "main", source.db, "main");
+  if (restore == nullptr) return unexpected(StoreError::database(sqlite3_errmsg(live)));
+  // A step of no pages takes the data file's write lock and keeps it to the end, so that no
+  // write of another process lands between the copy of what is there and the restore, where
+  // it would be in neither.
+  int rc = sqlite3_backup_step(restore, 0);
+  std::string error = rc == SQLITE_OK || rc == SQLITE_DONE ? std::string() : sqlite3_errstr(rc);
+  if (error.empty()) {
+    // A connection of its own: readers pass the write lock, and this one reads everything
+    // written before it was taken.
+    ReadOnlyFile current(sqlite3_db_filename(live, "main"));
+    auto kept =
+        current.rc == SQLITE_OK
+            ? copy_to_file(current.db, keep_at)
+            : StoreResult<void>(unexpected(StoreError::database(error_of(current.db, current.rc))));
+    if (!kept) error = kept.error().text();
+  }
+  if (error.empty()) {
+    rc = sqlite3_backup_step(restore, -1);
+    if (rc != SQLITE_DONE) error = sqlite3_errstr(rc);
+  }
+  // Unfinished, it rolls the destination back: nothing of the backup is written.
+  sqlite3_backup_finish(restore);
   if (!error.empty()) return unexpected(StoreError::database(error));
   return {};
 }

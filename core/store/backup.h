@@ -29,7 +29,11 @@ StoreResult<void> check_store_file(const std::filesystem::path& file);
 
 // Replaces every page of the live store with those of `source` (checked first, as above), in
 // one write of the destination: other connections see the old data or the new, never a mix.
-// The store's cached device id and memos are stale afterwards: open the store again.
-StoreResult<void> restore_store(Store& store, const std::filesystem::path& source);
+// Under the same write lock it first copies the live data to `keep_at` (as backup_store
+// does), so every write another process made is in that copy or comes after the restore.
+// On failure nothing of `source` is written. The store's cached device id and memos are
+// stale afterwards: open the store again.
+StoreResult<void> restore_store(Store& store, const std::filesystem::path& source,
+                                const std::filesystem::path& keep_at);
 
 }  // namespace kestro

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -80,12 +83,53 @@ TEST_F(BackupTest, RestorePutsTheBackupInPlaceForEveryConnection) {
   exec("UPDATE local_setting SET value = 'now' WHERE key = 'era'");
   exec("INSERT INTO local_setting (key, value) VALUES ('only-now', 'x')");
 
-  ASSERT_TRUE(restore_store(store(), copy));
+  const auto kept = files.path() / "before.db";
+  ASSERT_TRUE(restore_store(store(), copy, kept));
   auto reopened = open_store(dir());
   ASSERT_TRUE(reopened) << reopened.error().text();
   EXPECT_EQ(*get_setting(*reopened, "era"), "then");
   EXPECT_EQ(*get_setting(*reopened, "only-now"), std::nullopt);
   EXPECT_EQ(query("PRAGMA journal_mode"), "wal");
+  // What it replaced is kept whole.
+  ASSERT_TRUE(check_store_file(kept));
+  TempDir before;
+  std::filesystem::copy_file(kept, before.path() / kDataFileName);
+  auto opened = open_store(before.path());
+  ASSERT_TRUE(opened) << opened.error().text();
+  EXPECT_EQ(*get_setting(*opened, "era"), "now");
+  EXPECT_EQ(*get_setting(*opened, "only-now"), "x");
+}
+
+TEST_F(BackupTest, AWriteInFlightWhenTheRestoreStartsIsInTheKeptCopy) {
+  TempDir files;
+  const auto copy = files.path() / "then.db";
+  ASSERT_TRUE(backup_store(store(), copy));
+  // Another process is in the middle of a write when the restore begins and commits a moment
+  // later: its write must be in the copy kept of the data, not lost between copy and restore.
+  std::promise<void> holding;
+  std::thread writer([&] {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir() / kDataFileName).c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other,
+                           "BEGIN IMMEDIATE; "
+                           "INSERT INTO local_setting (key, value) VALUES ('late', 'kept')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    holding.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+  });
+  holding.get_future().wait();
+  const auto kept = files.path() / "before.db";
+  const auto restored = restore_store(store(), copy, kept);
+  writer.join();
+  ASSERT_TRUE(restored) << restored.error().text();
+  TempDir before;
+  std::filesystem::copy_file(kept, before.path() / kDataFileName);
+  auto in_copy = open_store(before.path());
+  ASSERT_TRUE(in_copy) << in_copy.error().text();
+  EXPECT_EQ(*get_setting(*in_copy, "late"), "kept");
 }
 
 TEST_F(BackupTest, ARefusedRestoreLeavesTheDataAsItWas) {
@@ -94,7 +138,7 @@ TEST_F(BackupTest, ARefusedRestoreLeavesTheDataAsItWas) {
   const auto newer = files.path() / "newer.db";
   ASSERT_TRUE(backup_store(store(), newer));
   raw_file(files, "newer.db", "UPDATE local_setting SET value = 'future'; PRAGMA user_version = 3");
-  auto restored = restore_store(store(), newer);
+  auto restored = restore_store(store(), newer, files.path() / "before.db");
   ASSERT_FALSE(restored);
   EXPECT_EQ(restored.error().kind(), StoreError::Kind::NewerVersion);
   EXPECT_EQ(query("SELECT value FROM local_setting WHERE key = 'era'"), "now");
