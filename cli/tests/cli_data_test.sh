@@ -36,6 +36,25 @@ run "$b" import "$work/a.json" --merge
 check "merging the same file again adds and replaces nothing" \
   contains "$out" "Imported: 0 new, 0 replaced by newer ones"
 
+# --- a folder that was only opened: its automatic plan of today is no record ---------------
+fresh=$work/fresh
+"$cli" --data-dir "$fresh" now >/dev/null
+run "$fresh" import "$work/a.json"
+check "import into a folder only opened exits 0" [ "$rc" -eq 0 ]
+check "and gives the file back exactly" \
+  [ "$(content "$fresh")" = "$(grep -v '"exportedAt"' "$work/a.json")" ]
+touched=$work/touched
+"$cli" --data-dir "$touched" now >/dev/null
+"$cli" --data-dir "$touched" call complete_win '{"slot": "good"}' >/dev/null
+run "$touched" import "$work/a.json"
+check "a plan with a win done is a record" [ "$rc" -eq 1 ]
+# A value the program itself refuses: the row and the reason, and nothing imported.
+sed 's/"importance": 2/"importance": 7/' "$work/a.json" >"$work/odd.json"
+run "$work/odd" import "$work/odd.json"
+check "an importance out of range is refused" [ "$rc" -eq 1 ]
+check "the refusal names the member and the reason" \
+  contains "$err" 'member "importance": importance out of range'
+
 # --- merge by version: a task changed more often on one side wins there -------------------
 rent_ref=$("$cli" --data-dir "$b" tasks | sed -nE 's/^  \[([0-9a-f]+)\] Pay rent.*/\1/p')
 "$cli" --data-dir "$b" edit "$rent_ref" --title "Pay rent today" >/dev/null
@@ -89,6 +108,9 @@ check "the listed copy is a file" [ -f "$copy" ]
 run "$a" restore "$copy" --force
 check "the copy restores the replaced data" \
   contains "$("$cli" --data-dir "$a" tasks)" "Written after the backup"
+"$cli" --data-dir "$work/opened" now >/dev/null
+run "$work/opened" restore "$work/a-then.db"
+check "restore into a folder only opened needs no --force" [ "$rc" -eq 0 ]
 run "$a" restore "$work/a.json"
 check "a JSON file is no backup" [ "$rc" -eq 1 ]
 run "$a" restore "$old_ref"

@@ -62,6 +62,27 @@ StoreResult<OrderedJson> rows_of(sql::Connection& connection, const std::string&
   return rows;
 }
 
+bool is_plan_table(const ExportedTable& table) {
+  const std::string_view name = table.table;
+  return name == "daily_plan" || name == "daily_action";
+}
+
+// Whether the plan tables hold anything but one plan as ensure_plan wrote it on this device,
+// with wins nobody has touched since. Every change to a plan or win row raises its version
+// (a completion, a reopening, a replacement, setting a win aside), so version 1 with
+// updated_at still at created_at means no one acted on it; a win holding a task, or a plan
+// from another device, is not taken for automatic. More than one plan means the user came
+// back on several days.
+constexpr const char* kTouchedPlan =
+    "SELECT (SELECT count(*) FROM daily_plan) > 1 "
+    "OR EXISTS(SELECT 1 FROM daily_plan WHERE NOT (version = 1 AND updated_at = created_at "
+    "AND completed_at IS NULL AND owner_id IS NULL AND device_id = ?1)) "
+    "OR EXISTS(SELECT 1 FROM daily_action a WHERE NOT (a.version = 1 "
+    "AND a.updated_at = a.created_at AND a.state = 'open' AND a.completed_at IS NULL "
+    "AND a.task_id IS NULL AND a.owner_id IS NULL AND a.device_id = ?1 "
+    "AND a.id = a.plan_date || ':' || a.slot "
+    "AND EXISTS(SELECT 1 FROM daily_plan p WHERE p.plan_date = a.plan_date)))";
+
 }  // namespace
 
 std::span<const ExportedTable> exported_tables() {
@@ -70,13 +91,16 @@ std::span<const ExportedTable> exported_tables() {
 
 StoreResult<bool> has_records(Store& store) {
   for (const ExportedTable& table : kExported) {
+    if (is_plan_table(table)) continue;
     KESTRO_ASSIGN_OR_RETURN(
         auto found,
         sql::read_row(store.db(), std::string("SELECT 1 FROM ") + table.table + " LIMIT 1",
                       sql::first_int));
     if (found) return true;
   }
-  return false;
+  KESTRO_ASSIGN_OR_RETURN(
+      auto touched, sql::read_row(store.db(), kTouchedPlan, sql::first_int, store.device_id()));
+  return touched.value_or(1) != 0;
 }
 
 StoreResult<OrderedJson> export_document(Store& store, EpochMs now) {

@@ -38,8 +38,11 @@ inline constexpr const char* kDeviceIdMember = "deviceId";
 // stamped with `now`.
 StoreResult<OrderedJson> export_document(Store& store, EpochMs now);
 
-// Whether any exported table holds a row: what import into an empty store and restore ask
-// before they replace anything.
+// Whether any exported table holds a row the user made: what import into an empty store and
+// restore ask before they replace anything. The plan made automatically when a new store was
+// opened, while nobody has touched it, is not a record: only one plan, from this device,
+// every row still at version 1 and as created, no win done, set aside or holding a task, and
+// no row in any other exported table. When unsure it counts as a record.
 StoreResult<bool> has_records(Store& store);
 
 }  // namespace kestro

@@ -1,12 +1,15 @@
 #include "core/store/import.h"
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <set>
 #include <vector>
 
 #include "core/store/export.h"
+#include "core/store/repeat_rule.h"
 #include "core/store/sqlite.h"
+#include "core/store/tasks.h"
 #include "core/util/json.h"
 
 namespace kestro {
@@ -23,7 +26,8 @@ ImportError fail(Kind kind, std::string detail) {
 struct Column {
   std::string name;
   bool integer = false;   // INTEGER, else TEXT
-  bool required = false;  // NOT NULL without a default
+  bool not_null = false;  // NOT NULL: an explicit null fails at INSERT, default or not
+  bool required = false;  // NOT NULL without a default: the member must be there
 };
 
 StoreResult<std::vector<Column>> columns_of(sql::Connection& db, const char* table) {
@@ -32,10 +36,23 @@ StoreResult<std::vector<Column>> columns_of(sql::Connection& db, const char* tab
       "SELECT name, upper(type), \"notnull\", dflt_value IS NULL FROM pragma_table_info(?1) "
       "ORDER BY cid",
       [](const sql::Statement& row) {
-        return Column{row.get_text(0), row.get_text(1) == "INTEGER",
-                      row.get_int(2) != 0 && row.get_int(3) != 0};
+        const bool not_null = row.get_int(2) != 0;
+        return Column{row.get_text(0), row.get_text(1) == "INTEGER", not_null,
+                      not_null && row.get_int(3) != 0};
       },
       table);
+}
+
+// json_kind, except for a whole number beyond 64 bits: the parser can keep that only as a
+// double, which json_kind would call fractional.
+std::string kind_of(const Json& value) {
+  if (value.is_number_float()) {
+    const double number = value.get<double>();
+    if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) >= 0x1p63) {
+      return "an integer out of range";
+    }
+  }
+  return json_kind(value);
 }
 
 // One table's rows from the file, checked against its columns.
@@ -47,6 +64,82 @@ struct TableRows {
 
 std::string where(const ExportedTable& table, std::size_t index) {
   return std::string("\"") + table.member + "\" item " + std::to_string(index + 1);
+}
+
+// A value of the right type that the program itself would never have written, as
+// 'member "name": reason', the reason worded as the store words it; none when the row is fine.
+using ContentProblem = std::optional<std::string>;
+
+std::string member_problem(std::string_view member, std::string_view reason) {
+  return "member \"" + std::string(member) + "\": " + std::string(reason);
+}
+
+const std::string* text_member(const Json& row, const char* name) {
+  const auto found = row.find(name);
+  return found == row.end() || !found->is_string() ? nullptr
+                                                   : &found->get_ref<const std::string&>();
+}
+
+std::optional<std::int64_t> int_member(const Json& row, const char* name) {
+  const auto found = row.find(name);
+  return found == row.end() ? std::nullopt : json_to_int(*found);
+}
+
+// A task the program could list but not edit: every edit validates all the task's fields
+// again, so a task must pass validate_task as it stands. Each member is validated alone in an
+// otherwise valid task, so that the reason names the member that breaks it; an absent or null
+// member passes, as the other client leaves the optional ones null.
+ContentProblem task_problem(const Json& row) {
+  struct Member {
+    const char* name;
+    void (*put)(NewTask&, const Json&);
+  };
+  static constexpr Member kMembers[] = {
+      {"title", [](NewTask& t, const Json& v) { t.title = v.get<std::string>(); }},
+      {"importance", [](NewTask& t, const Json& v) { t.importance = *json_to_int(v); }},
+      {"due_date", [](NewTask& t, const Json& v) { t.due_date = v.get<std::string>(); }},
+      {"estimate_minutes", [](NewTask& t, const Json& v) { t.estimate_minutes = *json_to_int(v); }},
+  };
+  for (const Member& member : kMembers) {
+    const auto found = row.find(member.name);
+    if (found == row.end() || found->is_null()) continue;
+    NewTask task;
+    task.title = "task";
+    member.put(task, *found);
+    if (auto valid = validate_task(task); !valid) {
+      return member_problem(member.name, valid.error().detail());
+    }
+  }
+  // Every list asks for one of these two; a task with any other status is in none of them.
+  if (const std::string* status = text_member(row, "status");
+      status != nullptr && *status != "open" && *status != "done") {
+    return member_problem("status", "expected \"open\" or \"done\", found \"" + *status + "\"");
+  }
+  return std::nullopt;
+}
+
+// A repeat rule the program cannot read shows as no repeat and ends its series, and a bad
+// interval makes every edit of its task fail: the row is decoded as an edit sends its rule,
+// so that the same rule texts, the same wording and repeat_rule_problem apply.
+ContentProblem repeat_problem(const Json& row) {
+  Json sent = Json::object();
+  if (const std::string* rule = text_member(row, "rule")) sent["rule"] = *rule;
+  sent["interval"] = nullptr;
+  if (auto interval = int_member(row, "interval_days")) sent["interval"] = *interval;
+  auto decoded = decode_repeat_rule(sent);
+  // The interval is an integer or null here, so only the rule can fail, and the error names it.
+  if (!decoded) return decoded.error();
+  if (auto problem = repeat_rule_problem(*decoded)) {
+    return member_problem("interval_days", *problem);
+  }
+  return std::nullopt;
+}
+
+ContentProblem content_problem(const ExportedTable& table, const Json& row) {
+  const std::string_view name = table.table;
+  if (name == "task") return task_problem(row);
+  if (name == "task_repeat") return repeat_problem(row);
+  return std::nullopt;
 }
 
 Result<void, ImportError> check_row(const TableRows& rows, std::size_t index, const Json& row,
@@ -65,13 +158,14 @@ Result<void, ImportError> check_row(const TableRows& rows, std::size_t index, co
       return unexpected(
           fail(Kind::kForeign, where(table, index) + ": unknown member \"" + name + "\""));
     }
-    const bool fits =
-        value.is_null() || (column->integer ? json_to_int(value).has_value() : value.is_string());
+    const bool fits = value.is_null()
+                          ? !column->not_null
+                          : (column->integer ? json_to_int(value).has_value() : value.is_string());
     if (!fits) {
       return unexpected(fail(Kind::kForeign, where(table, index) + ": member \"" + name +
                                                  "\": expected " +
                                                  (column->integer ? "an integer" : "a string") +
-                                                 ", found " + json_kind(value)));
+                                                 ", found " + kind_of(value)));
     }
   }
   for (const Column& column : rows.columns) {
@@ -83,11 +177,32 @@ Result<void, ImportError> check_row(const TableRows& rows, std::size_t index, co
     }
   }
   const std::string& key = row.at(table.key).get_ref<const std::string&>();
+  if (key.empty()) {
+    return unexpected(
+        fail(Kind::kForeign, where(table, index) + ": member \"" + table.key + "\" is empty"));
+  }
   if (!keys.insert(key).second) {
     return unexpected(
         fail(Kind::kForeign, where(table, index) + ": \"" + key + "\" appears twice"));
   }
+  if (ContentProblem problem = content_problem(table, row)) {
+    return unexpected(fail(Kind::kForeign, where(table, index) + ": " + *problem));
+  }
   return {};
+}
+
+// One of the document's own integer members.
+Result<std::int64_t, ImportError> integer_member(const Json& document, const char* name) {
+  const auto found = document.find(name);
+  if (found == document.end()) {
+    return unexpected(fail(Kind::kForeign, "member \"" + std::string(name) + "\" is missing"));
+  }
+  const auto value = json_to_int(*found);
+  if (!value) {
+    return unexpected(fail(Kind::kForeign,
+                           member_problem(name, "expected an integer, found " + kind_of(*found))));
+  }
+  return *value;
 }
 
 // The document's members, checked: everything is known before anything is written.
@@ -96,24 +211,26 @@ Result<std::vector<TableRows>, ImportError> check_document(sql::Connection& db,
   if (!document.is_object()) {
     return unexpected(fail(Kind::kForeign, "expected an object, found " + json_kind(document)));
   }
-  const auto version = document.find(kSchemaVersionMember);
-  if (version == document.end() || !json_to_int(*version)) {
-    return unexpected(fail(Kind::kForeign, "member \"schemaVersion\" is missing"));
+  KESTRO_ASSIGN_OR_RETURN(const std::int64_t version,
+                          integer_member(document, kSchemaVersionMember));
+  if (version > kSchemaVersion) {
+    return unexpected(fail(Kind::kNewer, "schema version " + std::to_string(version)));
   }
-  if (*json_to_int(*version) > kSchemaVersion) {
-    return unexpected(fail(Kind::kNewer, "schema version " + version->dump()));
+  if (version < 1) {
+    return unexpected(fail(Kind::kForeign, "schema version " + std::to_string(version)));
   }
-  if (*json_to_int(*version) < 1) {
-    return unexpected(fail(Kind::kForeign, "schema version " + version->dump()));
-  }
-  const auto exported_at = document.find(kExportedAtMember);
-  if (exported_at == document.end() || !json_to_int(*exported_at)) {
-    return unexpected(fail(Kind::kForeign, "member \"exportedAt\" is missing"));
-  }
+  KESTRO_TRY(integer_member(document, kExportedAtMember));
   const auto device = document.find(kDeviceIdMember);
-  if (device == document.end() || !device->is_string() ||
-      device->get_ref<const std::string&>().empty()) {
+  if (device == document.end()) {
     return unexpected(fail(Kind::kForeign, "member \"deviceId\" is missing"));
+  }
+  if (!device->is_string()) {
+    return unexpected(
+        fail(Kind::kForeign,
+             member_problem(kDeviceIdMember, "expected a string, found " + kind_of(*device))));
+  }
+  if (device->get_ref<const std::string&>().empty()) {
+    return unexpected(fail(Kind::kForeign, "member \"deviceId\" is empty"));
   }
 
   std::set<std::string> known = {kSchemaVersionMember, kExportedAtMember, kDeviceIdMember};
@@ -273,6 +390,16 @@ StoreResult<ImportCounts> write_rows(Store& store, const std::vector<TableRows>&
   return counts;
 }
 
+// A store without records may still hold the plan made when it was first opened, which
+// nobody has touched (has_records). The file's rows go in as they were written, its plans
+// included, so that plan goes rather than stand beside them or collide with the file's plan of
+// the same date; the next start plans the day again from the imported tasks when the file has
+// no plan for it.
+StoreResult<void> clear_automatic_plan(sql::Connection& db) {
+  KESTRO_TRY(sql::run(db, "DELETE FROM daily_action"));
+  return sql::run(db, "DELETE FROM daily_plan");
+}
+
 // Where the JSON library stopped on a syntax error, counted in bytes from 1; none when it
 // parses. The library reports the place only by throwing, so the throw ends here.
 std::optional<std::size_t> syntax_error_byte(std::string_view text) {
@@ -327,6 +454,9 @@ Result<ImportCounts, ImportError> import_document(Store& store, std::string_view
     auto holds = has_records(store);
     if (!holds) return unexpected(fail(Kind::kStore, holds.error().text()));
     if (*holds) return unexpected(fail(Kind::kNotEmpty, {}));
+    if (auto cleared = clear_automatic_plan(store.db()); !cleared) {
+      return unexpected(fail(Kind::kStore, cleared.error().text()));
+    }
   }
   auto counts = write_rows(store, tables, mode);
   if (!counts) return unexpected(fail(Kind::kStore, counts.error().text()));

@@ -1,10 +1,11 @@
 // Import: an export document read back into the store. Into a store without records it
 // restores every exported row as it was (ids, timestamps, the device id), so that exporting
-// again gives the same document; with merge it adds the rows whose keys are new and, for a
-// key on both sides, keeps the row with the higher version, then the later update.
-// The whole document is checked before anything is written, and the writes are one
-// transaction: a failed import leaves the store as it was. One store operation: call it
-// under the store lock.
+// again gives the same document; the plan such a store made by itself when it was opened
+// (has_records) gives way to the file's rows. With merge it adds the rows whose keys are new
+// and, for a key on both sides, keeps the row with the higher version, then the later update.
+// The whole document is checked before anything is written, its rows by the same rules as a
+// task added or edited here, and the writes are one transaction: a failed import leaves the
+// store as it was. One store operation: call it under the store lock.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,7 @@ struct ImportError {
   enum class Kind {
     kMalformed,  // not JSON, or a member given twice
     kTruncated,  // JSON that ends too early
-    kForeign,    // JSON, but not an export document of this program
+    kForeign,    // JSON, but not an export document of this program, or a value it refuses
     kNewer,      // written by a newer schema version
     kNotEmpty,   // kIntoEmpty, and the store holds records
     kStore,      // the store failed; detail is the store error's text

@@ -1,16 +1,20 @@
 #include "core/store/import.h"
 
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include "core/engine/plan.h"
 #include "core/store/export.h"
 #include "core/store/sqlite.h"
+#include "core/store/tasks.h"
 #include "core/testing/test_store.h"
 
 namespace kestro {
 namespace {
 
+using testing::clock_at;
 using testing::StoreTest;
 using testing::TempDir;
 using Kind = ImportError::Kind;
@@ -38,7 +42,10 @@ void fill(const std::function<void(const std::string&)>& exec) {
       "('2026-03-14:t1', '2026-03-14', 't1', '2026-03-14', '2026-03-16', 'dev-a');"
       "INSERT INTO activity_session (id, session_date, activity, minutes, source, "
       "daily_action_id, created_at, updated_at, deleted_at, version, device_id) VALUES "
-      "('s1', '2026-03-13', 'walk', 20, 'plan', NULL, 90, 90, NULL, 1, 'dev-a');");
+      "('s1', '2026-03-13', 'walk', 20, 'plan', NULL, 90, 90, NULL, 1, 'dev-a');"
+      "INSERT INTO task_repeat (task_id, rule, interval_days, month_day, continues_task_id, "
+      "created_at, updated_at, deleted_at, version, device_id) VALUES ('t1', 'days', 3, 14, "
+      "NULL, 100, 100, NULL, 1, 'dev-a');");
 }
 
 class ImportTest : public StoreTest {
@@ -65,7 +72,7 @@ TEST_F(ImportTest, IntoAnEmptyStoreExportGivesTheSameDocumentBack) {
   Store other = fresh_store(other_dir);
   auto imported = import_document(other, document, ImportMode::kIntoEmpty);
   ASSERT_TRUE(imported) << imported.error().detail;
-  EXPECT_EQ(imported->added, 8);
+  EXPECT_EQ(imported->added, 9);
   // Also the device id: the restored store continues the records it was given.
   Store reopened = fresh_store(other_dir);
   EXPECT_EQ(exported(reopened), document);
@@ -142,6 +149,7 @@ TEST_F(ImportTest, EachBadFileIsRefusedAndChangesNothing) {
     const char* name;
     std::string text;
     Kind kind;
+    const char* detail = nullptr;  // checked where the wording is the point
   };
   const Case cases[] = {
       {"empty", "", Kind::kTruncated},
@@ -157,13 +165,50 @@ TEST_F(ImportTest, EachBadFileIsRefusedAndChangesNothing) {
       {"a table missing", with([](Json& d) { d.erase("tasks"); }), Kind::kForeign},
       {"a column unknown", with([](Json& d) { d["tasks"][0]["colour"] = "red"; }), Kind::kForeign},
       {"a number as text", with([](Json& d) { d["tasks"][0]["version"] = "3"; }), Kind::kForeign},
-      {"a fraction", with([](Json& d) { d["tasks"][0]["importance"] = 1.5; }), Kind::kForeign},
+      {"a fraction", with([](Json& d) { d["tasks"][0]["importance"] = 1.5; }), Kind::kForeign,
+       "\"tasks\" item 1: member \"importance\": expected an integer, found a fractional number"},
+      {"a whole number beyond 64 bits",
+       with([](Json& d) { d["tasks"][0]["importance"] = std::ldexp(1.0, 70); }), Kind::kForeign,
+       "\"tasks\" item 1: member \"importance\": expected an integer, found an integer out of "
+       "range"},
+      {"null where the column has a default",
+       with([](Json& d) { d["tasks"][0]["importance"] = nullptr; }), Kind::kForeign,
+       "\"tasks\" item 1: member \"importance\": expected an integer, found null"},
       {"a required column missing", with([](Json& d) { d["tasks"][0].erase("title"); }),
        Kind::kForeign},
       {"a key null", with([](Json& d) { d["tasks"][0]["id"] = nullptr; }), Kind::kForeign},
       {"a key twice", with([](Json& d) { d["tasks"][1]["id"] = "t1"; }), Kind::kForeign},
       {"a row not an object", with([](Json& d) { d["tasks"][0] = 5; }), Kind::kForeign},
       {"schema version 0", with([](Json& d) { d["schemaVersion"] = 0; }), Kind::kForeign},
+      {"schema version as text", with([](Json& d) { d["schemaVersion"] = "2"; }), Kind::kForeign,
+       "member \"schemaVersion\": expected an integer, found a string"},
+      // Values of the right type that adding or editing a task refuses: such a task would be
+      // in no list, or fail every later edit.
+      {"importance out of range", with([](Json& d) { d["tasks"][0]["importance"] = 7; }),
+       Kind::kForeign, "\"tasks\" item 1: member \"importance\": importance out of range"},
+      {"a due date that is no date", with([](Json& d) { d["tasks"][0]["due_date"] = "someday"; }),
+       Kind::kForeign, "\"tasks\" item 1: member \"due_date\": due date is not a date"},
+      {"a negative estimate", with([](Json& d) { d["tasks"][0]["estimate_minutes"] = -5; }),
+       Kind::kForeign, "\"tasks\" item 1: member \"estimate_minutes\": estimate out of range"},
+      {"an unknown status", with([](Json& d) { d["tasks"][1]["status"] = "archived"; }),
+       Kind::kForeign,
+       "\"tasks\" item 2: member \"status\": expected \"open\" or \"done\", found \"archived\""},
+      {"a title too long", with([](Json& d) { d["tasks"][0]["title"] = std::string(5000, 'x'); }),
+       Kind::kForeign, "\"tasks\" item 1: member \"title\": title is too long"},
+      {"an empty title", with([](Json& d) { d["tasks"][0]["title"] = " "; }), Kind::kForeign,
+       "\"tasks\" item 1: member \"title\": title is empty"},
+      {"an empty id", with([](Json& d) { d["tasks"][0]["id"] = ""; }), Kind::kForeign,
+       "\"tasks\" item 1: member \"id\" is empty"},
+      {"a repeat interval out of range",
+       with([](Json& d) { d["repeats"][0]["interval_days"] = -3; }), Kind::kForeign,
+       "\"repeats\" item 1: member \"interval_days\": repeat interval out of range"},
+      {"every few days without an interval",
+       with([](Json& d) { d["repeats"][0]["interval_days"] = nullptr; }), Kind::kForeign,
+       "\"repeats\" item 1: member \"interval_days\": repeat interval out of range"},
+      {"an unknown repeat rule", with([](Json& d) { d["repeats"][0]["rule"] = "fortnightly"; }),
+       Kind::kForeign,
+       "\"repeats\" item 1: member \"rule\": expected daily, weekdays, weekly, monthly or days, "
+       "found \"fortnightly\""},
       {"newer schema", with([](Json& d) { d["schemaVersion"] = 3; }), Kind::kNewer},
   };
   for (const Case& c : cases) {
@@ -172,7 +217,85 @@ TEST_F(ImportTest, EachBadFileIsRefusedAndChangesNothing) {
       auto imported = import_document(store(), c.text, mode);
       ASSERT_FALSE(imported);
       EXPECT_EQ(imported.error().kind, c.kind) << imported.error().detail;
+      if (c.detail != nullptr) {
+        EXPECT_EQ(imported.error().detail, c.detail);
+      }
       EXPECT_EQ(exported(store()), before);
+    }
+  }
+}
+
+// What another client may write and this program still lists and edits: nulls where this
+// program writes values, a member left out so that the column's default applies, a title
+// with spaces round it, an interval beside a rule that counts none.
+TEST_F(ImportTest, RowsTheProgramCanStillEditAreAccepted) {
+  Json document = Json::parse(filled_export());
+  Json& task = document["tasks"][0];
+  task["title"] = "  Zalij cvijeće  ";
+  task["due_date"] = nullptr;
+  task["estimate_minutes"] = nullptr;
+  task["owner_id"] = "account-1";
+  task.erase("importance");
+  task.erase("status");
+  Json& repeat = document["repeats"][0];
+  repeat["rule"] = "weekly";
+  repeat["interval_days"] = -3;
+  repeat["month_day"] = nullptr;
+  TempDir dir;
+  Store target = fresh_store(dir);
+  auto imported = import_document(target, document.dump(), ImportMode::kIntoEmpty);
+  ASSERT_TRUE(imported) << imported.error().detail;
+  auto fields = task_fields(target, "t1");
+  ASSERT_TRUE(fields && *fields);
+  auto valid = validate_task(**fields);
+  EXPECT_TRUE(valid) << valid.error().text();
+}
+
+// A store that was only opened holds the plan made for its first day and nothing else. That
+// plan is no one's work, so an exact import may take its place; anything done with it, or a
+// plan that did not come about that way, counts as records.
+TEST_F(ImportTest, OnlyAnUntouchedAutomaticPlanIsNoRecord) {
+  const LocalNow today = clock_at("2026-03-14");  // the date of the file's own plan
+  struct Case {
+    const char* name;
+    std::function<StoreResult<void>(Store&)> act;
+    bool records;
+  };
+  const Case cases[] = {
+      {"only opened", [](Store&) { return StoreResult<void>(); }, false},
+      {"a win done", [&](Store& s) { return complete_win(s, today, "good"); }, true},
+      {"a win done and opened again",
+       [&](Store& s) -> StoreResult<void> {
+         KESTRO_TRY(complete_win(s, today, "good"));
+         return reopen_win(s, today, "good");
+       },
+       true},
+      {"a win replaced", [&](Store& s) { return replace_win(s, today, "good"); }, true},
+      {"opened on a second day", [](Store& s) { return ensure_plan(s, clock_at("2026-03-15")); },
+       true},
+      {"a plan another device made",
+       [](Store& s) { return s.db().exec("UPDATE daily_plan SET device_id = 'dev-b'"); }, true},
+  };
+  const std::string document = filled_export();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    {
+      Store target = fresh_store(dir);
+      ASSERT_TRUE(ensure_plan(target, today));
+      auto acted = c.act(target);
+      ASSERT_TRUE(acted) << acted.error().text();
+      auto holds = has_records(target);
+      ASSERT_TRUE(holds) << holds.error().text();
+      EXPECT_EQ(*holds, c.records);
+      auto imported = import_document(target, document, ImportMode::kIntoEmpty);
+      EXPECT_EQ(imported.has_value(), !c.records);
+    }
+    if (!c.records) {
+      // The file's plan of the same date took the automatic one's place: no wins of the
+      // automatic plan beside it, nothing of the file lost.
+      Store reopened = fresh_store(dir);
+      EXPECT_EQ(exported(reopened), document);
     }
   }
 }
