@@ -281,6 +281,33 @@ StoreResult<std::int64_t> easy_day_moved_count(Store& store, std::string_view da
   return moved.value_or(0);
 }
 
+StoreResult<std::optional<std::string>> due_date_before_easy_days(Store& store,
+                                                                  const std::string& task_id,
+                                                                  const std::string& due_date) {
+  struct Move {
+    std::string from_date;
+    std::string plan_date;
+  };
+  // Each easy day moves a task forward from its own date, so every step back goes to an
+  // earlier plan date and the walk ends. Of two moves onto one date, the later one stands.
+  std::optional<std::string> before;
+  std::string plan_bound = due_date;
+  while (true) {
+    KESTRO_ASSIGN_OR_RETURN(
+        auto move, sql::read_row(
+                       store.db(),
+                       "SELECT from_date, plan_date FROM easy_day_move WHERE task_id = ?1 "
+                       "AND to_date = ?2 AND plan_date < ?3 ORDER BY plan_date DESC LIMIT 1",
+                       [](const sql::Statement& row) {
+                         return Move{row.get_text(0), row.get_text(1)};
+                       },
+                       task_id, before.value_or(due_date), plan_bound));
+    if (!move) return before;
+    before = std::move(move->from_date);
+    plan_bound = std::move(move->plan_date);
+  }
+}
+
 namespace {
 
 StoreResult<void> run(sql::Transaction& tx, std::string_view statement, const auto&... values) {

@@ -12,7 +12,9 @@
 // Invariants: (1) at most one easy_day row per date, so applying twice changes nothing the
 // second time; (2) the two tables hold only what the change replaced, never the change itself:
 // the moved due dates live on the task rows; (3) undo restores a value only where it is still
-// the one the easy day wrote, so whatever the user changed since is kept.
+// the one the easy day wrote, so whatever the user changed since is kept; (4) a move is one
+// occurrence's, never its series': a repeating task continues from the date it had before
+// the moves that still stand (easy_day_move rows are kept past their day for this).
 #pragma once
 
 #include <cstdint>
@@ -90,6 +92,13 @@ StoreResult<OrderedJson> get_easy_plan(Store& store, const LocalNow& clock,
 // counts its wins by it.
 // How many tasks the easy day of `date` moved.
 StoreResult<std::int64_t> easy_day_moved_count(Store& store, std::string_view date);
+
+// The due date task `task_id` had before easy days moved it to `due_date`, through every
+// earlier easy day that moved it onto the date the next one moved it from. None when no easy
+// day gave it `due_date`: then the date is the user's own (invariant 4).
+StoreResult<std::optional<std::string>> due_date_before_easy_days(Store& store,
+                                                                  const std::string& task_id,
+                                                                  const std::string& due_date);
 
 // Applies today's easy day in one write transaction, which also looks for an applied one.
 // Already applied (by this process or another): success, nothing written. Any error rolls

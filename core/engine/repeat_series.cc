@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/engine/easy_day.h"
 #include "core/engine/plan_rows.h"
 #include "core/store/repeats.h"
 #include "core/store/task_rows.h"
@@ -33,13 +34,32 @@ CompletedOccurrence read_occurrence(const sql::Statement& row) {
   return done;
 }
 
+// Whether successor row `s` continues the current completion of task `t` (invariant 1). A
+// deleted successor still answers the completion it was made for, so that no start of the
+// program brings back what the user deleted; a completion after a reopen is a new one. Both
+// queries below use it word for word.
+#define KESTRO_CONTINUES_COMPLETION \
+  "(s.deleted_at IS NULL OR t.completed_at IS NULL OR s.created_at >= t.completed_at)"
+
 StoreResult<bool> already_continued(Store& store, const std::string& task_id) {
   KESTRO_ASSIGN_OR_RETURN(
-      auto found,
-      sql::read_row(store.db(),
-                    "SELECT EXISTS(SELECT 1 FROM task_repeat WHERE continues_task_id = ?1)",
-                    sql::first_int, task_id));
+      auto found, sql::read_row(store.db(),
+                                "SELECT EXISTS(SELECT 1 FROM task_repeat s JOIN task t "
+                                "ON t.id = s.continues_task_id WHERE s.continues_task_id = ?1 "
+                                "AND " KESTRO_CONTINUES_COMPLETION ")",
+                                sql::first_int, task_id));
   return found.value_or(0) != 0;
+}
+
+// The date whose rhythm the series keeps: the due date, or the one it had before easy days
+// moved this occurrence (invariant 2). Undated: today.
+StoreResult<DayNumber> series_phase(Store& store, const std::string& task_id,
+                                    const std::optional<std::string>& due_date,
+                                    std::optional<DayNumber> due, DayNumber today) {
+  if (!due) return today;
+  KESTRO_ASSIGN_OR_RETURN(auto before, due_date_before_easy_days(store, task_id, *due_date));
+  const std::optional<DayNumber> unmoved = before ? parse_date(*before) : std::nullopt;
+  return unmoved.value_or(*due);
 }
 
 // continue_series, telling whether it added a successor.
@@ -70,13 +90,17 @@ StoreResult<bool> add_successor(sql::Transaction& tx, Store& store, const LocalN
   // A malformed due date (another client's) counts as none, as everywhere else.
   const std::optional<DayNumber> due =
       completed->due_date ? parse_date(*completed->due_date) : std::nullopt;
-  const std::int64_t month_day = completed->month_day.value_or(series_month_day(due, *today));
-  const DayNumber next_due = next_occurrence(rule, month_day, due, *today);
+  KESTRO_ASSIGN_OR_RETURN(DayNumber phase,
+                          series_phase(store, completed_id, completed->due_date, due, *today));
+  const std::int64_t month_day = completed->month_day.value_or(series_month_day(phase, *today));
+  std::string next_due = format_date(next_occurrence(rule, month_day, phase, due, *today));
+  // Past 9999-12-31 the series ends: a date that parse_date refuses could not be read back.
+  if (!parse_date(next_due)) return false;
 
   const std::string id = store.new_id();
   KESTRO_TRY(insert_task_row(tx, store, id,
                              TaskFields{completed->title, completed->importance,
-                                        format_date(next_due), completed->estimate_minutes},
+                                        std::move(next_due), completed->estimate_minutes},
                              clock.now));
   KESTRO_TRY(insert_task_repeat(tx, store, clock.now,
                                 TaskRepeat{id, rule, month_day, std::optional(completed_id)}));
@@ -118,7 +142,7 @@ StoreResult<std::int64_t> catch_up_series(Store& store, const LocalNow& clock) {
                      "SELECT r.task_id FROM task_repeat r CROSS JOIN task t ON t.id = r.task_id "
                      "WHERE r.deleted_at IS NULL AND t.status = 'done' AND t.deleted_at IS NULL "
                      "AND NOT EXISTS (SELECT 1 FROM task_repeat s "
-                     "WHERE s.continues_task_id = r.task_id) "
+                     "WHERE s.continues_task_id = r.task_id AND " KESTRO_CONTINUES_COMPLETION ") "
                      "ORDER BY t.completed_at, r.task_id",
                      sql::first_text));
   std::int64_t added = 0;
@@ -131,6 +155,8 @@ StoreResult<std::int64_t> catch_up_series(Store& store, const LocalNow& clock) {
   }
   return added;
 }
+
+#undef KESTRO_CONTINUES_COMPLETION
 
 StoreResult<void> mark_repeating(Store& store, NextAction& next) {
   auto mark = [&](Suggestion& suggestion) -> StoreResult<void> {

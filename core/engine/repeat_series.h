@@ -5,10 +5,13 @@
 // caller's write transaction (begin_write), so two processes never continue one task twice.
 //
 // Invariants (tests name them):
-//   1. A completed occurrence is continued at most once: a successor is added only while no
-//      task_repeat row, tombstoned or not, names it in continues_task_id.
+//   1. A completion is continued at most once: a successor is added only while no task_repeat
+//      row names the task in continues_task_id, except a tombstoned row created before the
+//      task's completed_at (it answered an earlier completion, undone by a reopen since).
 //   2. The successor is an ordinary open task: same title, importance, estimate and rule,
-//      version 1, due on next_occurrence() of the completed one's due date.
+//      version 1, due on next_occurrence() of the completed one's due date, in the rhythm of
+//      the date it had before any easy day moved it. A successor after 9999-12-31, the last
+//      date parse_date accepts, is not added: the series ends there.
 //   3. Reopening removes the successor only while it is open, not deleted and unchanged
 //      (task and rule rows still at version 1); its rule row goes with it, so completing
 //      again continues the task afresh (1 holds).
@@ -25,8 +28,8 @@
 namespace kestro {
 
 // After `completed_id` was marked done: adds its successor when it repeats and has none yet
-// (invariant 1), and lets an empty task win take it like any new task. Not repeating, or
-// already continued: success, nothing written.
+// (invariant 1), and lets an empty task win take it like any new task. Not repeating, already
+// continued, or at the end of the calendar: success, nothing written.
 StoreResult<void> continue_series(sql::Transaction& tx, Store& store, const LocalNow& clock,
                                   const std::string& completed_id);
 

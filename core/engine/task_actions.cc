@@ -54,7 +54,8 @@ StoreResult<std::string> add_task(Store& store, const LocalNow& clock, const New
             tx, store, id, TaskFields{title, task.importance, task.due_date, task.estimate_minutes},
             clock.now));
         if (task.repeat) {
-          KESTRO_TRY(set_task_repeat(tx, store, clock, id, task.repeat, task.due_date));
+          KESTRO_TRY(
+              set_task_repeat(tx, store, clock, id, task.repeat, task.due_date, std::nullopt));
         }
         // A plan built now may already choose the new task; an existing empty win takes it.
         KESTRO_TRY(ensure_plan(tx, store, clock));

@@ -103,11 +103,11 @@ std::int64_t series_month_day(std::optional<DayNumber> due, DayNumber today) {
   return civil_date(due.value_or(today)).day;
 }
 
-DayNumber next_occurrence(const RepeatRule& rule, std::int64_t month_day,
+DayNumber next_occurrence(const RepeatRule& rule, std::int64_t month_day, DayNumber phase,
                           std::optional<DayNumber> due, DayNumber today) {
   // Every rule asks for its first date after `after`: after the due date and not before
-  // today, or after today for an undated task.
-  const DayNumber phase = due.value_or(today);
+  // today, or after today for an undated task. A moved occurrence still counts from the date
+  // it was moved to, so the next one never falls on or before it.
   const DayNumber after = due ? std::max(*due, today - 1) : today;
   switch (rule.kind) {
     case RepeatKind::kWeekdays: {

@@ -48,9 +48,11 @@ std::int64_t series_month_day(std::optional<DayNumber> due, DayNumber today);
 // The due date of the occurrence after one due on `due` (none: undated), completed `today`:
 // the first date of the rule after `due` that is not before `today`; for an undated task the
 // first date of the rule after `today`. Weekly and every-N-days series keep the phase of
-// `due` (undated: of today); a monthly series falls on `month_day`, or on the month's last day
-// where the month is shorter. Never fails; a rule with a bad interval counts as daily.
-DayNumber next_occurrence(const RepeatRule& rule, std::int64_t month_day,
+// `phase`, a date of the series: the due date, unless this one occurrence was moved off the
+// series' days (undated: today). A monthly series falls on `month_day`, or on the month's
+// last day where the month is shorter. Never fails; a rule with a bad interval counts as
+// daily.
+DayNumber next_occurrence(const RepeatRule& rule, std::int64_t month_day, DayNumber phase,
                           std::optional<DayNumber> due, DayNumber today);
 
 }  // namespace kestro

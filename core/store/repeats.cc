@@ -2,8 +2,9 @@
 //
 // A row is tombstoned, never deleted, when its task stops repeating: by an edit to "never" or
 // with the task's deletion. It then still records which occurrence its task continues, which
-// keeps a completed occurrence from being continued twice. The one exception is the successor
-// that a reopen takes back (repeat_series.cc): it was never the user's, and its row goes.
+// keeps the completion it was made for from being continued twice. The one exception is the
+// successor that a reopen takes back (repeat_series.cc): it was never the user's, and its row
+// goes.
 #include "core/store/repeats.h"
 
 namespace kestro {
@@ -36,12 +37,15 @@ StoreResult<std::optional<StoredRepeat>> read_stored_repeat(sql::Connection& db,
                        read_stored, task_id);
 }
 
-// The day a monthly series keeps after an edit: its old day while `due` still falls on it.
+// The day a monthly series keeps after an edit: its old day while `due` is unchanged or still
+// falls on it.
 std::int64_t month_day_after_edit(const std::optional<StoredRepeat>& before, const RepeatRule& rule,
-                                  std::optional<DayNumber> due, DayNumber today) {
+                                  std::optional<DayNumber> due, bool redated, DayNumber today) {
   const std::int64_t fresh = series_month_day(due, today);
   if (!before || before->deleted || before->kind != rule.kind || !before->month_day) return fresh;
-  if (!due) return *before->month_day;
+  // Edits send the whole task back, so a date the easy day moved comes back with any edit;
+  // only a new due date is the user's choice of another day.
+  if (!due || !redated) return *before->month_day;
   const CivilDate date = civil_date(*due);
   const auto last = static_cast<std::int64_t>(month_length(date.year, date.month));
   const bool falls_on_it = static_cast<std::int64_t>(date.day) ==
@@ -75,7 +79,8 @@ StoreResult<void> insert_task_repeat(sql::Transaction& tx, Store& store, EpochMs
 
 StoreResult<void> set_task_repeat(sql::Transaction& tx, Store& store, const LocalNow& clock,
                                   const std::string& task_id, const std::optional<RepeatRule>& rule,
-                                  const std::optional<std::string>& due) {
+                                  const std::optional<std::string>& due,
+                                  const std::optional<std::string>& previous_due) {
   KESTRO_ASSIGN_OR_RETURN(auto before, read_stored_repeat(tx.db(), task_id));
   if (!rule) {
     if (!before || before->deleted) return {};
@@ -87,7 +92,8 @@ StoreResult<void> set_task_repeat(sql::Transaction& tx, Store& store, const Loca
   const auto today = parse_date(clock.today);
   if (!today) return unexpected(StoreError::invalid("today is not a date"));
   const std::optional<DayNumber> due_day = due ? parse_date(*due) : std::nullopt;
-  const std::int64_t month_day = month_day_after_edit(before, *rule, due_day, *today);
+  const std::int64_t month_day =
+      month_day_after_edit(before, *rule, due_day, due != previous_due, *today);
   if (!before) {
     return insert_task_repeat(tx, store, clock.now,
                               TaskRepeat{task_id, *rule, month_day, std::nullopt});

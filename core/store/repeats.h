@@ -31,14 +31,17 @@ StoreResult<std::optional<TaskRepeat>> find_task_repeat(Store& store, const std:
 StoreResult<void> insert_task_repeat(sql::Transaction& tx, Store& store, EpochMs now,
                                      const TaskRepeat& repeat);
 
-// After a task was edited to repeat by `rule` (none: not at all) with the due date `due`:
-// inserts, changes or removes its row. A monthly series keeps its day while the due date still
-// falls on it (the 28th of February in a series of the 31st); any other due date, or a new
-// rule, starts the series afresh from the due date (undated: from today). A row that already
-// says the same is left alone. Invalid "repeat interval out of range" is checked by the caller.
+// After a task was edited to repeat by `rule` (none: not at all) with the due date `due`, which
+// was `previous_due` before the edit: inserts, changes or removes its row. A monthly series
+// keeps its day while the edit leaves the due date as it was (an occurrence the easy day moved
+// off the day), or while the due date still falls on it (the 28th of February in a series of
+// the 31st); any other due date, or a new rule, starts the series afresh from the due date
+// (undated: from today). A row that already says the same is left alone. Invalid "repeat
+// interval out of range" is checked by the caller.
 StoreResult<void> set_task_repeat(sql::Transaction& tx, Store& store, const LocalNow& clock,
                                   const std::string& task_id, const std::optional<RepeatRule>& rule,
-                                  const std::optional<std::string>& due);
+                                  const std::optional<std::string>& due,
+                                  const std::optional<std::string>& previous_due);
 
 // Deleting a task stops its series: its row gets the task's tombstone instant. Nothing to do
 // for a task that does not repeat.

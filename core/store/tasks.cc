@@ -174,13 +174,18 @@ StoreResult<void> update_task(Store& store, const LocalNow& clock, const std::st
 StoreResult<void> update_task(sql::Transaction& tx, Store& store, const LocalNow& clock,
                               const std::string& id, const NewTask& task) {
   KESTRO_ASSIGN_OR_RETURN(std::string title, validate_task(task));
+  KESTRO_ASSIGN_OR_RETURN(auto previous_due,
+                          sql::read_row(
+                              tx.db(), "SELECT due_date FROM task WHERE id = ?1",
+                              [](const sql::Statement& row) { return row.get_opt_text(0); }, id));
   KESTRO_ASSIGN_OR_RETURN(
       bool updated, update_task_row(tx, id,
                                     TaskFields{std::move(title), task.importance, task.due_date,
                                                task.estimate_minutes},
                                     clock.now));
   if (!updated) return unexpected(StoreError::not_found());
-  return set_task_repeat(tx, store, clock, id, task.repeat, task.due_date);
+  return set_task_repeat(tx, store, clock, id, task.repeat, task.due_date,
+                         previous_due.value_or(std::nullopt));
 }
 
 StoreResult<std::vector<OpenTask>> open_tasks(Store& store) {

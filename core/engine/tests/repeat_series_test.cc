@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/engine/easy_day.h"
 #include "core/engine/plan.h"
 #include "core/engine/respond.h"
 #include "core/engine/task_actions.h"
@@ -75,11 +76,10 @@ class RepeatSeriesTest : public StoreTest {
         id + "'");
   }
   // A client that knows nothing of repeats marks the task done, as the mobile app does.
-  void complete_elsewhere(const std::string& id) {
-    exec(
-        "UPDATE task SET status = 'done', completed_at = 1, updated_at = 1, "
-        "version = version + 1 WHERE id = '" +
-        id + "'");
+  void complete_elsewhere(const std::string& id, EpochMs at = 1) {
+    exec("UPDATE task SET status = 'done', completed_at = " + std::to_string(at) +
+         ", updated_at = " + std::to_string(at) + ", version = version + 1 WHERE id = '" + id +
+         "'");
   }
 };
 
@@ -251,16 +251,42 @@ TEST_F(RepeatSeriesTest, ARuleRemovedByAnEditStaysRemovedAfterDeleteAndRestore) 
   EXPECT_EQ(query_int("SELECT COUNT(*) FROM task"), 1);
 }
 
-TEST_F(RepeatSeriesTest, DeletingTheSuccessorStopsTheSeriesForGood) {
-  const std::string id = add(repeating("Water the plants", "2025-03-10", kWeekly));
-  complete(id);
-  const std::string next = successor(id);
-  ASSERT_TRUE(delete_task(store(), clock, next));
-  // Not undone by a catch-up, nor by completing the reopened task again.
-  EXPECT_EQ(catch_up(), 0);
-  reopen(id);
-  complete(id);
-  EXPECT_EQ(open_count(), 0);
+// Invariant 1: a deleted successor answers the completion it was made for, not a later one.
+TEST_F(RepeatSeriesTest, ADeletedSuccessorEndsOnlyTheCompletionItContinued) {
+  struct Path {
+    const char* name;
+    std::function<void(const std::string&)> complete_again;
+  };
+  const Path paths[] = {
+      {"completed here", [this](const std::string& id) { complete(id); }},
+      {"completed by another client",
+       [this](const std::string& id) {
+         complete_elsewhere(id, clock.now);
+         EXPECT_EQ(catch_up(), 1);
+       }},
+  };
+  for (const Path& path : paths) {
+    exec("DELETE FROM task; DELETE FROM task_repeat");
+    clock = clock_at("2025-03-10");
+    const std::string id = add(repeating("Water the plants", "2025-03-10", kWeekly));
+    complete(id);
+    const std::string deleted = successor(id);
+    ASSERT_TRUE(delete_task(store(), clock, deleted)) << path.name;
+    // The user removed it: neither the next start nor another completion brings it back.
+    EXPECT_EQ(catch_up(), 0) << path.name;
+    complete(id);
+    EXPECT_EQ(open_count(), 0) << path.name;
+
+    clock = clock_at("2025-03-10", 700);
+    reopen(id);
+    path.complete_again(id);
+    const std::string next = successor(id);
+    ASSERT_FALSE(next.empty()) << path.name;
+    EXPECT_NE(next, deleted) << path.name;
+    EXPECT_EQ(field(next, "due_date"), "2025-03-17") << path.name;
+    EXPECT_EQ(catch_up(), 0) << path.name;
+    EXPECT_EQ(open_count(), 1) << path.name;
+  }
 }
 
 TEST_F(RepeatSeriesTest, AnotherClientsCompletionIsCaughtUpOnce) {
@@ -303,6 +329,81 @@ TEST_F(RepeatSeriesTest, AMonthlySeriesKeepsItsDayUntilTheDueDateIsMovedOffIt) {
   ASSERT_TRUE(
       edit_task(store(), clock, february, repeating("Pay the rent", "2025-02-27", kMonthly)));
   EXPECT_EQ(rule_of(february), "monthly|null|27|live");
+}
+
+// Invariant 2: an easy day moves one occurrence; the series keeps its rhythm, also through
+// an edit that re-sends the moved date and a second easy day that moves it again.
+TEST_F(RepeatSeriesTest, AnOccurrenceMovedByEasyDaysLeavesTheSeriesOnItsDays) {
+  struct Case {
+    const char* name;
+    RepeatRule rule;
+    const char* redated;  // a due date the user gives the moved occurrence; nullptr: none
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"weekly stays on Mondays", kWeekly, nullptr, "2025-03-17"},
+      {"every 10 days keeps its phase", {RepeatKind::kEveryDays, 10}, nullptr, "2025-03-20"},
+      {"monthly stays on the 10th", kMonthly, nullptr, "2025-04-10"},
+      {"weekly follows a date the user chose", kWeekly, "2025-03-13", "2025-03-20"},
+      {"monthly follows a date the user chose", kMonthly, "2025-03-13", "2025-04-13"},
+  };
+  for (const Case& c : cases) {
+    exec(
+        "DELETE FROM task; DELETE FROM task_repeat; DELETE FROM daily_action; "
+        "DELETE FROM daily_plan; DELETE FROM easy_day; DELETE FROM easy_day_move");
+    clock = clock_at("2025-03-10");  // a Monday
+    NewTask anchor;
+    anchor.title = "File the taxes";
+    anchor.importance = 2;
+    anchor.due_date = clock.today;
+    add(anchor);
+    const std::string id = add(repeating("Water the plants", clock.today, c.rule));
+
+    ASSERT_TRUE(apply_easy_day(store(), clock, {})) << c.name;
+    ASSERT_EQ(field(id, "due_date"), "2025-03-11") << c.name;
+    // The interface sends the whole task back with every edit.
+    auto fields = task_fields(store(), id);
+    ASSERT_TRUE(fields && *fields) << c.name;
+    NewTask edited = **fields;
+    edited.estimate_minutes = 45;
+    if (c.redated) edited.due_date = c.redated;
+    ASSERT_TRUE(edit_task(store(), clock, id, edited)) << c.name;
+
+    clock = clock_at("2025-03-11");
+    ASSERT_TRUE(apply_easy_day(store(), clock, {})) << c.name;
+    const std::string due = field(id, "due_date");
+    ASSERT_EQ(due, c.redated ? c.redated : "2025-03-12") << c.name;
+
+    clock = clock_at(due);
+    complete(id);
+    EXPECT_EQ(field(successor(id), "due_date"), c.expected) << c.name;
+  }
+}
+
+// Nothing is stored past 9999-12-31, the last date the program reads back.
+TEST_F(RepeatSeriesTest, TheSeriesEndsAtTheLastDateTheProgramAccepts) {
+  struct Case {
+    RepeatRule rule;
+    const char* due;
+    const char* expected;  // "": the series ends
+  };
+  const Case cases[] = {
+      {kDaily, "9999-12-30", "9999-12-31"},
+      {kDaily, "9999-12-31", ""},
+      {kWeekly, "9999-12-27", ""},
+      {kMonthly, "9999-12-15", ""},
+      {{RepeatKind::kEveryDays, 365}, "9999-01-01", ""},
+  };
+  for (const Case& c : cases) {
+    exec("DELETE FROM task; DELETE FROM task_repeat");
+    const std::string label = std::string(c.due) + " " + std::string(repeat_kind_text(c.rule.kind));
+    const std::string id = add(repeating("Far ahead", c.due, c.rule));
+    complete(id);
+    EXPECT_EQ(catch_up(), 0) << label;
+    const std::string next = successor(id);
+    EXPECT_EQ(next.empty() ? "" : field(next, "due_date"), c.expected) << label;
+    EXPECT_EQ(query_int("SELECT COUNT(*) FROM task"), next.empty() ? 1 : 2) << label;
+  }
 }
 
 TEST_F(RepeatSeriesTest, InvalidRulesWriteNothing) {

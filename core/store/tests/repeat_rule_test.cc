@@ -81,7 +81,33 @@ const DateCase kDateCases[] = {
 TEST(NextOccurrence, FollowsEachRuleAcrossMonthEndsAndLeapYears) {
   for (const DateCase& c : kDateCases) {
     const std::optional<DayNumber> due = c.due ? std::optional(day(c.due)) : std::nullopt;
-    EXPECT_EQ(format_date(next_occurrence(c.rule, c.month_day, due, day(c.today))), c.expected)
+    EXPECT_EQ(format_date(next_occurrence(c.rule, c.month_day, due.value_or(day(c.today)), due,
+                                          day(c.today))),
+              c.expected)
+        << c.name;
+  }
+}
+
+TEST(NextOccurrence, AMovedOccurrenceKeepsThePhaseOfItsSeriesAndComesBeforeNoneAfterIt) {
+  struct MovedCase {
+    const char* name;
+    RepeatRule rule;
+    const char* phase;
+    const char* due;  // where the occurrence was moved
+    const char* today;
+    const char* expected;
+  };
+  const MovedCase cases[] = {
+      {"weekly moved to Tuesday stays on Monday", kWeekly, "2025-03-10", "2025-03-11", "2025-03-11",
+       "2025-03-17"},
+      {"every 2 days moved past its next date", every(2), "2025-03-10", "2025-03-13", "2025-03-13",
+       "2025-03-14"},
+      {"every 10 days moved and done late", every(10), "2025-03-10", "2025-03-12", "2025-03-25",
+       "2025-03-30"},
+  };
+  for (const MovedCase& c : cases) {
+    EXPECT_EQ(format_date(next_occurrence(c.rule, 10, day(c.phase), day(c.due), day(c.today))),
+              c.expected)
         << c.name;
   }
 }
@@ -91,7 +117,7 @@ TEST(NextOccurrence, AMonthlySeriesOfThe31stKeepsItsDayThroughAYear) {
   DayNumber due = day("2025-01-31");
   std::vector<std::string> seen;
   for (int i = 0; i < 12; ++i) {
-    due = next_occurrence(kMonthly, 31, due, due);
+    due = next_occurrence(kMonthly, 31, due, due, due);
     seen.push_back(format_date(due));
   }
   EXPECT_EQ(seen,
