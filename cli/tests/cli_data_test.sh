@@ -145,6 +145,14 @@ check "a folder to import says what it is" holds '[ "$rc" -eq 1 ] && contains "$
 cp "$work/keep.db" "$work/2030-01-01"
 (cd "$work" && "$cli" --data-dir "$k" restore 2030-01-01 >/dev/null 2>"$work/stderr")
 check "a file named like a reference is shown how to restore it" contains "$(cat "$work/stderr")" "./2030-01-01"
+mkdir "$work/damaged"
+cp "$work/keep.db" "$work/damaged/kestro.db"
+# Garbage over a few pages of rows: SQLite still opens the file.
+head -c 2000 /dev/zero | tr '\0' '\336' |
+  dd of="$work/damaged/kestro.db" bs=1 seek=20000 conv=notrunc status=none
+run "$work/damaged" backup "$work/damaged.db"
+check "a damaged store gives no backup that restore would refuse" \
+  holds '[ "$rc" -eq 1 ] && contains "$err" "damaged" && [ ! -e "$work/damaged.db" ]'
 for damage in "head -c 3000 $work/keep.db" "echo not a database"; do
   eval "$damage" >"$k/kestro.db"
   rm -f "$k/kestro.db-wal" "$k/kestro.db-shm"

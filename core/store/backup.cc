@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace kestro {
@@ -26,6 +27,24 @@ std::string copy_pages(sqlite3* destination, sqlite3* source) {
   return rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errstr(rc));
 }
 
+// The single integer or text of a one-row query; none when it fails or returns nothing.
+std::optional<std::string> single_text(sqlite3* db, const char* query, int* rc_out = nullptr) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, query, -1, &stmt, nullptr);
+  std::optional<std::string> value;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      value = text != nullptr ? std::string(text) : std::string();
+      rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(stmt);
+  if (rc_out != nullptr) *rc_out = rc;
+  return value;
+}
+
 StoreResult<void> copy_to_file(sqlite3* source, const std::filesystem::path& target) {
   std::filesystem::path temporary = target;
   temporary += ".part-" + std::to_string(::getpid());
@@ -40,6 +59,23 @@ StoreResult<void> copy_to_file(sqlite3* source, const std::filesystem::path& tar
       sqlite3_open_v2(temporary.c_str(), &copy,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   std::string error = rc == SQLITE_OK ? copy_pages(copy, source) : error_of(copy, rc);
+  // Pages are copied as they are, damage included; such a copy would be refused by restore,
+  // and among the daily backups it would push out the intact ones.
+  if (error.empty()) {
+    const auto check = single_text(copy, "PRAGMA quick_check");
+    if (!check) {
+      error = sqlite3_errmsg(copy);
+    } else if (*check != "ok") {
+      // The first problem is enough to name; the report may go on for pages.
+      std::string_view first = *check;
+      if (constexpr std::string_view kHeading = "*** in database main ***\n";
+          first.starts_with(kHeading)) {
+        first.remove_prefix(kHeading.size());
+      }
+      first = first.substr(0, first.find('\n'));
+      error = "the data is damaged (" + std::string(first) + "); no copy was written";
+    }
+  }
   // The copy stands alone: no write-ahead log beside it.
   if (error.empty() &&
       sqlite3_exec(copy, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -70,24 +106,6 @@ struct ReadOnlyFile {
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 };
-
-// The single integer or text of a one-row query; none when it fails or returns nothing.
-std::optional<std::string> single_text(sqlite3* db, const char* query, int* rc_out = nullptr) {
-  sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db, query, -1, &stmt, nullptr);
-  std::optional<std::string> value;
-  if (rc == SQLITE_OK) {
-    rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-      value = text != nullptr ? std::string(text) : std::string();
-      rc = SQLITE_OK;
-    }
-  }
-  sqlite3_finalize(stmt);
-  if (rc_out != nullptr) *rc_out = rc;
-  return value;
-}
 
 StoreError not_a_store() {
   return StoreError::invalid("not a KESTRO. data file");
