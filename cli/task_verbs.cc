@@ -65,9 +65,15 @@ Result<std::string, int> task_id(Program& program, const std::string& ref,
     return unexpected(program.fail(
         program.text(file ? "error.refNotFoundFile" : "error.refNotFound", {{"ref", ref}})));
   }
+  // Named as tasks shows them, by reference and title, so that the next try can pick one.
+  const auto refs = short_refs(*ids);
   std::string candidates;
   for (const std::string& candidate : id.error().candidates) {
-    candidates += (candidates.empty() ? "" : ", ") + candidate;
+    auto state = program.runtime->state.with_store(
+        [&](Store& store) { return task_state(store, candidate); });
+    const auto ref = refs.find(candidate);
+    candidates += (candidates.empty() ? "" : ", ") + (ref != refs.end() ? ref->second : candidate) +
+                  (state && *state ? " " + (*state)->title : std::string());
   }
   return unexpected(
       program.fail(program.text("error.refAmbiguous", {{"ref", ref}, {"ids", candidates}})));

@@ -327,6 +327,12 @@ reopen without a reference|reopen|2
 ROWS
 run "$d" done ffffffffffff
 check "an unknown reference is named" contains "$err" "ffffffffffff"
+# Two ids that share a tail: the reference fits both, and each is named as tasks shows it.
+sqlite3 "$d/kestro.db" "UPDATE task SET id = '0190aaaa-0000-7000-8000-1234567abeef' WHERE title = 'Alpha by id';
+  UPDATE task SET id = '0190bbbb-0000-7000-8000-7654321bbeef' WHERE title = 'Beta two'"
+run "$d" done beef
+check "a reference that fits several tasks names each by reference and title" \
+  holds '[ "$rc" -eq 1 ] && contains "$err" "abeef Alpha by id" && contains "$err" "bbeef Beta two"'
 
 # --- answers go to the suggestion that now showed ----------------------------------------------
 d=$work/answers
