@@ -48,12 +48,18 @@ touched=$work/touched
 "$cli" --data-dir "$touched" call complete_win '{"slot": "good"}' >/dev/null
 run "$touched" import "$work/a.json"
 check "a plan with a win done is a record" [ "$rc" -eq 1 ]
-# A value the program itself refuses: the row and the reason, and nothing imported.
+# A value another client may leave (this program reads it) comes back as it was; a repeat
+# rule, which only this program writes, that it cannot read is refused with the row and the
+# reason, and nothing is imported.
 sed 's/"importance": 2/"importance": 7/' "$work/a.json" >"$work/odd.json"
 run "$work/odd" import "$work/odd.json"
-check "an importance out of range is refused" [ "$rc" -eq 1 ]
-check "the refusal names the member and the reason" \
-  contains "$err" 'member "importance": importance out of range'
+check "an importance out of range comes back as it was" \
+  holds '[ "$rc" -eq 0 ] && [ "$(content "$work/odd")" = "$(grep -v '"exportedAt"' "$work/odd.json")" ]'
+"$cli" --data-dir "$work/rule" add "Stretch" --repeat weekly >/dev/null
+"$cli" --data-dir "$work/rule" export | sed 's/"rule": "weekly"/"rule": "fortnightly"/' >"$work/rule.json"
+run "$work/rule-in" import "$work/rule.json"
+check "a repeat rule the program cannot read is refused" \
+  holds '[ "$rc" -eq 1 ] && contains "$err" "member \"rule\""'
 
 # --- merge by version: a task changed more often on one side wins there -------------------
 rent_ref=$("$cli" --data-dir "$b" tasks | sed -nE 's/^  \[([0-9a-f]+)\] Pay rent.*/\1/p')

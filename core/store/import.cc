@@ -9,7 +9,6 @@
 #include "core/store/export.h"
 #include "core/store/repeat_rule.h"
 #include "core/store/sqlite.h"
-#include "core/store/tasks.h"
 #include "core/util/json.h"
 
 namespace kestro {
@@ -68,6 +67,9 @@ std::string where(const ExportedTable& table, std::size_t index) {
 
 // A value of the right type that the program itself would never have written, as
 // 'member "name": reason', the reason worded as the store words it; none when the row is fine.
+// Only the repeat table is held to it, being this program's alone. The tables shared with the
+// other client come back as they were, odd values included: this program reads those, and an
+// export of such a store must import again.
 using ContentProblem = std::optional<std::string>;
 
 std::string member_problem(std::string_view member, std::string_view reason) {
@@ -83,39 +85,6 @@ const std::string* text_member(const Json& row, const char* name) {
 std::optional<std::int64_t> int_member(const Json& row, const char* name) {
   const auto found = row.find(name);
   return found == row.end() ? std::nullopt : json_to_int(*found);
-}
-
-// A task the program could list but not edit: every edit validates all the task's fields
-// again, so a task must pass validate_task as it stands. Each member is validated alone in an
-// otherwise valid task, so that the reason names the member that breaks it; an absent or null
-// member passes, as the other client leaves the optional ones null.
-ContentProblem task_problem(const Json& row) {
-  struct Member {
-    const char* name;
-    void (*put)(NewTask&, const Json&);
-  };
-  static constexpr Member kMembers[] = {
-      {"title", [](NewTask& t, const Json& v) { t.title = v.get<std::string>(); }},
-      {"importance", [](NewTask& t, const Json& v) { t.importance = *json_to_int(v); }},
-      {"due_date", [](NewTask& t, const Json& v) { t.due_date = v.get<std::string>(); }},
-      {"estimate_minutes", [](NewTask& t, const Json& v) { t.estimate_minutes = *json_to_int(v); }},
-  };
-  for (const Member& member : kMembers) {
-    const auto found = row.find(member.name);
-    if (found == row.end() || found->is_null()) continue;
-    NewTask task;
-    task.title = "task";
-    member.put(task, *found);
-    if (auto valid = validate_task(task); !valid) {
-      return member_problem(member.name, valid.error().detail());
-    }
-  }
-  // Every list asks for one of these two; a task with any other status is in none of them.
-  if (const std::string* status = text_member(row, "status");
-      status != nullptr && *status != "open" && *status != "done") {
-    return member_problem("status", "expected \"open\" or \"done\", found \"" + *status + "\"");
-  }
-  return std::nullopt;
 }
 
 // A repeat rule the program cannot read shows as no repeat and ends its series, and a bad
@@ -137,7 +106,6 @@ ContentProblem repeat_problem(const Json& row) {
 
 ContentProblem content_problem(const ExportedTable& table, const Json& row) {
   const std::string_view name = table.table;
-  if (name == "task") return task_problem(row);
   if (name == "task_repeat") return repeat_problem(row);
   return std::nullopt;
 }
@@ -158,9 +126,13 @@ Result<void, ImportError> check_row(const TableRows& rows, std::size_t index, co
       return unexpected(
           fail(Kind::kForeign, where(table, index) + ": unknown member \"" + name + "\""));
     }
-    const bool fits = value.is_null()
-                          ? !column->not_null
-                          : (column->integer ? json_to_int(value).has_value() : value.is_string());
+    // Another client may have left a fraction or a word in a column of numbers, and this
+    // program reads such rows; export writes them as they are, and so they must come back.
+    const bool fits = value.is_null() ? !column->not_null
+                      : column->integer
+                          ? json_to_int(value).has_value() || value.is_string() ||
+                                (value.is_number_float() && std::isfinite(value.get<double>()))
+                          : value.is_string();
     if (!fits) {
       return unexpected(fail(Kind::kForeign, where(table, index) + ": member \"" + name +
                                                  "\": expected " +
@@ -268,11 +240,15 @@ Result<std::vector<TableRows>, ImportError> check_document(sql::Connection& db,
   return tables;
 }
 
+// Each value goes in as the type export read it as, so that the column's affinity treats it
+// as it did in the store the file came from.
 void bind_value(sql::Statement& stmt, int index, const Json& value) {
   if (value.is_null()) {
     stmt.bind(index, std::nullopt);
   } else if (value.is_string()) {
     stmt.bind(index, value.get_ref<const std::string&>());
+  } else if (value.is_number_float()) {
+    stmt.bind(index, value.get<double>());
   } else {
     stmt.bind(index, *json_to_int(value));
   }

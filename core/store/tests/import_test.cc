@@ -1,6 +1,5 @@
 #include "core/store/import.h"
 
-#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -164,13 +163,11 @@ TEST_F(ImportTest, EachBadFileIsRefusedAndChangesNothing) {
       {"a member unknown", with([](Json& d) { d["notes"] = Json::array(); }), Kind::kForeign},
       {"a table missing", with([](Json& d) { d.erase("tasks"); }), Kind::kForeign},
       {"a column unknown", with([](Json& d) { d["tasks"][0]["colour"] = "red"; }), Kind::kForeign},
-      {"a number as text", with([](Json& d) { d["tasks"][0]["version"] = "3"; }), Kind::kForeign},
-      {"a fraction", with([](Json& d) { d["tasks"][0]["importance"] = 1.5; }), Kind::kForeign,
-       "\"tasks\" item 1: member \"importance\": expected an integer, found a fractional number"},
-      {"a whole number beyond 64 bits",
-       with([](Json& d) { d["tasks"][0]["importance"] = std::ldexp(1.0, 70); }), Kind::kForeign,
-       "\"tasks\" item 1: member \"importance\": expected an integer, found an integer out of "
-       "range"},
+      {"a truth value for a number", with([](Json& d) { d["tasks"][0]["importance"] = true; }),
+       Kind::kForeign,
+       "\"tasks\" item 1: member \"importance\": expected an integer, found a boolean"},
+      {"a number for a text", with([](Json& d) { d["tasks"][0]["due_date"] = 20260314; }),
+       Kind::kForeign},
       {"null where the column has a default",
        with([](Json& d) { d["tasks"][0]["importance"] = nullptr; }), Kind::kForeign,
        "\"tasks\" item 1: member \"importance\": expected an integer, found null"},
@@ -182,21 +179,6 @@ TEST_F(ImportTest, EachBadFileIsRefusedAndChangesNothing) {
       {"schema version 0", with([](Json& d) { d["schemaVersion"] = 0; }), Kind::kForeign},
       {"schema version as text", with([](Json& d) { d["schemaVersion"] = "2"; }), Kind::kForeign,
        "member \"schemaVersion\": expected an integer, found a string"},
-      // Values of the right type that adding or editing a task refuses: such a task would be
-      // in no list, or fail every later edit.
-      {"importance out of range", with([](Json& d) { d["tasks"][0]["importance"] = 7; }),
-       Kind::kForeign, "\"tasks\" item 1: member \"importance\": importance out of range"},
-      {"a due date that is no date", with([](Json& d) { d["tasks"][0]["due_date"] = "someday"; }),
-       Kind::kForeign, "\"tasks\" item 1: member \"due_date\": due date is not a date"},
-      {"a negative estimate", with([](Json& d) { d["tasks"][0]["estimate_minutes"] = -5; }),
-       Kind::kForeign, "\"tasks\" item 1: member \"estimate_minutes\": estimate out of range"},
-      {"an unknown status", with([](Json& d) { d["tasks"][1]["status"] = "archived"; }),
-       Kind::kForeign,
-       "\"tasks\" item 2: member \"status\": expected \"open\" or \"done\", found \"archived\""},
-      {"a title too long", with([](Json& d) { d["tasks"][0]["title"] = std::string(5000, 'x'); }),
-       Kind::kForeign, "\"tasks\" item 1: member \"title\": title is too long"},
-      {"an empty title", with([](Json& d) { d["tasks"][0]["title"] = " "; }), Kind::kForeign,
-       "\"tasks\" item 1: member \"title\": title is empty"},
       {"an empty id", with([](Json& d) { d["tasks"][0]["id"] = ""; }), Kind::kForeign,
        "\"tasks\" item 1: member \"id\" is empty"},
       {"a repeat interval out of range",
@@ -223,6 +205,28 @@ TEST_F(ImportTest, EachBadFileIsRefusedAndChangesNothing) {
       EXPECT_EQ(exported(store()), before);
     }
   }
+}
+
+// Another client shares the tables and may leave values this program never writes: a
+// fraction or a word in a column of numbers, numbers out of range, a date that is no date, a
+// status of its own. This program still reads such rows, so an export of them must import
+// again exactly.
+TEST_F(ImportTest, OddValuesOfAnotherClientComeBackExactly) {
+  exec(
+      "INSERT INTO task (id, title, importance, due_date, estimate_minutes, status, "
+      "postponed_count, created_at, updated_at, device_id) VALUES "
+      "('odd-1', ' ', 7, 'someday', 12.5, 'archived', 0, 1, 1, 'dev-b'), "
+      "('odd-2', 'Words', 'high', '2026-02-30', -5, 'open', 1.5, 1, 1, 'dev-b'), "
+      "('odd-3', printf('%.5000c', 'x'), 1, NULL, 1.0e21, 'done', 0, 1, 1, 'dev-b')");
+  const std::string document = exported(store());
+  TempDir dir;
+  {
+    Store target = fresh_store(dir);
+    auto imported = import_document(target, document, ImportMode::kIntoEmpty);
+    ASSERT_TRUE(imported) << imported.error().detail;
+  }
+  Store reopened = fresh_store(dir);
+  EXPECT_EQ(exported(reopened), document);
 }
 
 // What another client may write and this program still lists and edits: nulls where this
