@@ -65,13 +65,6 @@ std::string where(const ExportedTable& table, std::size_t index) {
   return std::string("\"") + table.member + "\" item " + std::to_string(index + 1);
 }
 
-// A value of the right type that the program itself would never have written, as
-// 'member "name": reason', the reason worded as the store words it; none when the row is fine.
-// Only the repeat table is held to it, being this program's alone. The tables shared with the
-// other client come back as they were, odd values included: this program reads those, and an
-// export of such a store must import again.
-using ContentProblem = std::optional<std::string>;
-
 std::string member_problem(std::string_view member, std::string_view reason) {
   return "member \"" + std::string(member) + "\": " + std::string(reason);
 }
@@ -87,10 +80,14 @@ std::optional<std::int64_t> int_member(const Json& row, const char* name) {
   return found == row.end() ? std::nullopt : json_to_int(*found);
 }
 
-// A repeat rule the program cannot read shows as no repeat and ends its series, and a bad
-// interval makes every edit of its task fail: the row is decoded as an edit sends its rule,
-// so that the same rule texts, the same wording and repeat_rule_problem apply.
-ContentProblem repeat_problem(const Json& row) {
+// Why a repeat row is one this program would never have written, as 'member "name": reason';
+// none when it is fine. A rule the program cannot read shows as no repeat and ends its series,
+// and a bad interval makes every edit of its task fail: the row is decoded as an edit sends its
+// rule, so that the same rule texts, the same wording and repeat_rule_problem apply. Only the
+// repeat table is held to the program's rules, being its alone: the tables shared with the
+// other client come back as they were, odd values included, since this program reads those
+// and an export of such a store must import again.
+std::optional<std::string> repeat_problem(const Json& row) {
   Json sent = Json::object();
   if (const std::string* rule = text_member(row, "rule")) sent["rule"] = *rule;
   sent["interval"] = nullptr;
@@ -101,12 +98,6 @@ ContentProblem repeat_problem(const Json& row) {
   if (auto problem = repeat_rule_problem(*decoded)) {
     return member_problem("interval_days", *problem);
   }
-  return std::nullopt;
-}
-
-ContentProblem content_problem(const ExportedTable& table, const Json& row) {
-  const std::string_view name = table.table;
-  if (name == "task_repeat") return repeat_problem(row);
   return std::nullopt;
 }
 
@@ -157,8 +148,10 @@ Result<void, ImportError> check_row(const TableRows& rows, std::size_t index, co
     return unexpected(
         fail(Kind::kForeign, where(table, index) + ": \"" + key + "\" appears twice"));
   }
-  if (ContentProblem problem = content_problem(table, row)) {
-    return unexpected(fail(Kind::kForeign, where(table, index) + ": " + *problem));
+  if (std::string_view(table.table) == "task_repeat") {
+    if (auto problem = repeat_problem(row)) {
+      return unexpected(fail(Kind::kForeign, where(table, index) + ": " + *problem));
+    }
   }
   return {};
 }

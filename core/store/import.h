@@ -3,9 +3,10 @@
 // again gives the same document; the plan such a store made by itself when it was opened
 // (has_records) gives way to the file's rows. With merge it adds the rows whose keys are new
 // and, for a key on both sides, keeps the row with the higher version, then the later update.
-// The whole document is checked before anything is written, its rows by the same rules as a
-// task added or edited here, and the writes are one transaction: a failed import leaves the
-// store as it was. One store operation: call it under the store lock.
+// The whole document is checked before anything is written (its repeat rules by the
+// program's own rules; the shared tables' values come back as they were), and the writes are
+// one transaction: a failed import leaves the store as it was. One store operation: call it under
+// the store lock.
 #pragma once
 
 #include <cstdint>
