@@ -156,12 +156,17 @@ Finished finish(std::string_view out, std::string_view err, int status, std::str
   return {status, false};
 }
 
+// finish for a run that holds no store: a closed pipe ends the process at once.
+int finish_now(std::string_view out, std::string_view err, int status, std::string_view language) {
+  const Finished done = finish(out, err, status, language);
+  if (done.pipe_closed) end_by_broken_pipe();
+  return done.status;
+}
+
 int run(const std::vector<std::string>& args) {
   ignore_broken_pipes();
   auto usage_failure = [](const std::string& language, std::string_view text) {
-    const Finished done = finish("", usage_line(language, text), kExitUsage, language);
-    if (done.pipe_closed) end_by_broken_pipe();
-    return done.status;
+    return finish_now("", usage_line(language, text), kExitUsage, language);
   };
   auto parsed = parse_options(args);
   if (!parsed) {
@@ -192,9 +197,7 @@ int run(const std::vector<std::string>& args) {
     } else {
       out = commands_text(language);
     }
-    const Finished done = finish(out, "", kExitOk, language);
-    if (done.pipe_closed) end_by_broken_pipe();
-    return done.status;
+    return finish_now(out, "", kExitOk, language);
   }
 
   Program program;
@@ -209,16 +212,11 @@ int run(const std::vector<std::string>& args) {
     const int status = options.verb == Verb::kBackups
                            ? run_backups(program)
                            : run_restore_over_unreadable(program, options, store.error());
-    const Finished done = finish(program.out, program.err, status, program.style.language);
-    if (done.pipe_closed) end_by_broken_pipe();
-    return done.status;
+    return finish_now(program.out, program.err, status, program.style.language);
   }
   if (!store) {
-    const std::string language = peek_language(options.data_dir);
-    const Finished done =
-        finish("", "kestro-cli: " + visible(store.error().text()) + "\n", kExitFailure, language);
-    if (done.pipe_closed) end_by_broken_pipe();
-    return done.status;
+    return finish_now("", "kestro-cli: " + visible(store.error().text()) + "\n", kExitFailure,
+                      peek_language(options.data_dir));
   }
   program.runtime = std::make_unique<Runtime>(std::move(store).value(), program.data_dir);
   program.runtime->platform.set_locale(environment_locale());
