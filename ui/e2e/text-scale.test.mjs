@@ -52,12 +52,15 @@ it('sizes the float by the page zoom in both layouts, with all of its content in
       what: `the ${mode} float ${width * ZOOM} pixels wide (seen ${JSON.stringify(seen)})`,
     });
     await page.inWindow('float', async () => {
-      // The layout's own width in the page's pixels, and its whole height in the window.
+      // The layout's own width in the page's pixels, and its whole height in the window. Under
+      // the zoom the two heights are worked out apart and may differ in the last digits of a
+      // float (472.80002 against 472.79999 in one run); less than a device pixel cuts nothing.
       await page.until(
         () =>
           page.script(
             `return innerWidth === ${width} &&
-               document.querySelector('.float').getBoundingClientRect().bottom <= visualViewport.height;`,
+               document.querySelector('.float').getBoundingClientRect().bottom <=
+                 visualViewport.height + 0.5 / devicePixelRatio;`,
           ),
         `the ${mode} layout ${width} wide and uncut`,
       );
